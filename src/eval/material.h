@@ -1,0 +1,79 @@
+// Material table: everything derived from the piece counts alone, cached by
+// material key, and the search's draw recogniser for tiny endings.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+
+// Recognised endings; White's material is named first.
+enum material_kind_t : int {
+  MAT_NONE = 0,
+  MAT_KK = 1,
+  MAT_KBK = 2,
+  MAT_KKB = 3,
+  MAT_KNK = 4,
+  MAT_KKN = 5,
+  MAT_KPK = 6,
+  MAT_KKP = 7,
+  MAT_KQKQ = 8,
+  MAT_KQKP = 9,
+  MAT_KPKQ = 10,
+  MAT_KRKR = 11,
+  MAT_KRKP = 12,
+  MAT_KPKR = 13,
+  MAT_KBKB = 14,
+  MAT_KBKP = 15,
+  MAT_KPKB = 16,
+  MAT_KBPK = 17,
+  MAT_KKBP = 18,
+  MAT_KNKN = 19,
+  MAT_KNKP = 20,
+  MAT_KPKN = 21,
+  MAT_KNPK = 22,
+  MAT_KKNP = 23,
+  MAT_KRPKR = 24,
+  MAT_KRKRP = 25,
+  MAT_KBPKB = 26,
+  MAT_KBKBP = 27,
+};
+
+// material_entry_t::flags
+constexpr int MAT_FLAG_DRAW_TEST = 1;
+constexpr int MAT_FLAG_OPPOSITE_BISHOPS = 2;
+
+// material_entry_t::side_flags
+constexpr int MAT_SIDE_WRONG_BISHOP = 1;
+constexpr int MAT_SIDE_LONE_PAWN = 2;
+constexpr int MAT_SIDE_KNIGHT_PAWN = 4;
+constexpr int MAT_SIDE_KING_SAFETY = 8;
+
+struct material_entry_t {
+  uint32_t lock;
+  uint8_t kind;
+  uint8_t flags;
+  uint8_t side_flags[2];
+  uint8_t scale[2];
+  int16_t phase;
+  int16_t opening;
+  int16_t endgame;
+};
+
+static_assert(sizeof(material_entry_t) == 16, "a probe copies one small record");
+
+struct material_table_t {
+  material_entry_t* table;
+  int size;
+  uint32_t mask;
+};
+
+extern material_table_t material_table;
+extern int material_weight;
+
+void material_init();
+void material_alloc();
+void material_probe(material_entry_t* out, const board_t* board);
+void material_analyse(material_entry_t* out, const board_t* board);
+bool eval_known_draw(const board_t* board);
+// Normalised: the attacker moves up the board, the pawn is on files a..d.
+bool kpk_is_draw(int pawn, int wk, int bk, bool defender_to_move);

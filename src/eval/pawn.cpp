@@ -1,0 +1,179 @@
+#include "eval/pawn.h"
+
+#include <cstring>
+
+#include "shell/console.h"
+#include "shell/option.h"
+
+pawn_table_t pawn_table;
+int pawn_structure_weight;
+
+int rank_bit[16];
+int ranks_below[16];
+int ranks_at_or_below[16];
+int ranks_above[16];
+int ranks_at_or_above[16];
+int ranks_next_1[16];
+int ranks_next_2[16];
+int ranks_next_3[16];
+int lowest_rank[256];
+int highest_rank[256];
+int rank_count[256];
+int rank_mirror[256];
+
+int pawn_rank_bonus[16];
+
+void pawn_tables_init() {
+  for (int r = 0; r < 16; r++) {
+    rank_bit[r] = ranks_below[r] = ranks_at_or_below[r] = 0;
+    ranks_above[r] = ranks_at_or_above[r] = 0;
+    ranks_next_1[r] = ranks_next_2[r] = ranks_next_3[r] = 0;
+  }
+  for (int r = RANK_1; r <= RANK_8; r++) {
+    rank_bit[r] = 1 << (r - RANK_1);
+  }
+  for (int r = RANK_1; r <= RANK_8; r++) {
+    for (int q = RANK_1; q <= RANK_8; q++) {
+      if (q < r) ranks_below[r] |= rank_bit[q];
+      if (q <= r) ranks_at_or_below[r] |= rank_bit[q];
+      if (q > r) ranks_above[r] |= rank_bit[q];
+      if (q >= r) ranks_at_or_above[r] |= rank_bit[q];
+      if (q == r + 1) ranks_next_1[r] |= rank_bit[q];
+      if (q > r && q <= r + 2) ranks_next_2[r] |= rank_bit[q];
+      if (q > r && q <= r + 3) ranks_next_3[r] |= rank_bit[q];
+    }
+  }
+  for (int m = 0; m < 256; m++) {
+    lowest_rank[m] = RANK_8;
+    highest_rank[m] = RANK_1;
+    rank_count[m] = 0;
+    rank_mirror[m] = 0;
+    for (int i = 0; i < 8; i++) {
+      if ((m & (1 << i)) == 0) continue;
+      if (RANK_1 + i < lowest_rank[m]) lowest_rank[m] = RANK_1 + i;
+      if (RANK_1 + i > highest_rank[m]) highest_rank[m] = RANK_1 + i;
+      rank_count[m]++;
+      rank_mirror[m] |= 1 << (7 - i);
+    }
+  }
+}
+
+void pawn_init() {
+  pawn_structure_weight = option_weight(option_get_int("Pawn Structure"));
+  for (int r = 0; r < 16; r++) pawn_rank_bonus[r] = 0;
+  pawn_rank_bonus[RANK_4] = 26;
+  pawn_rank_bonus[RANK_5] = 77;
+  pawn_rank_bonus[RANK_6] = 154;
+  pawn_rank_bonus[RANK_7] = 256;
+  pawn_table.table = nullptr;
+  pawn_table.size = 0;
+  pawn_table.mask = 0;
+}
+
+void pawn_alloc() {
+  pawn_table.size = 16384;
+  pawn_table.mask = 16383;
+  pawn_table.table = (pawn_entry_t*)my_malloc(sizeof(pawn_entry_t) * pawn_table.size);
+  memset(pawn_table.table, 0, sizeof(pawn_entry_t) * pawn_table.size);
+}
+
+void pawn_probe(pawn_entry_t* out, const board_t* board) {
+  uint64_t key = board->pawn_hash_key;
+  pawn_entry_t* entry = &pawn_table.table[(uint32_t)key & pawn_table.mask];
+  uint32_t lock = (uint32_t)(key >> 32);
+  if (entry->lock != lock) {
+    pawn_analyse(entry, board);
+    entry->lock = lock;
+  }
+  *out = *entry;
+}
+
+void pawn_analyse(pawn_entry_t* out, const board_t* board) {
+  int op[2] = {0, 0};
+  int eg[2] = {0, 0};
+  int file_mask[2] = {0, 0};
+  memset(out, 0, sizeof(*out));
+
+  for (int c = 0; c < 2; c++) {
+    int o = c ^ 1;
+    const int* mine = board->pawn_file_bits[c];
+    const int* theirs = board->pawn_file_bits[o];
+
+    for (const int* p = board->pawn_list[c]; *p != 0; p++) {
+      int sq = *p;
+      int f = square_file(sq);
+      int r = square_relative_rank(sq, c);
+
+      // Every mask in this colour's ranks: the enemy's are read mirrored.
+      int own = mine[f];
+      int own_adj = mine[f - 1] | mine[f + 1];
+      int opp = rank_mirror[theirs[f]];
+      int opp_adj = rank_mirror[theirs[f - 1]] | rank_mirror[theirs[f + 1]];
+      int both = own | opp;
+
+      bool doubled = (own & ranks_below[r]) != 0;
+      bool isolated = own_adj == 0;
+      bool open = (both & ranks_above[r]) == 0;
+      bool passed = open && (opp_adj & ranks_above[r]) == 0;
+
+      bool backward = false;
+      if (!isolated) {
+        if ((own_adj & ranks_at_or_below[r]) != 0) {
+          backward = false;
+        } else if ((own_adj & ranks_next_1[r]) != 0) {
+          // The supporter is one step ahead: the pawn is backward only if it
+          // cannot step up beside it safely.
+          backward = (both & ranks_next_1[r]) != 0 || (opp_adj & ranks_next_2[r]) != 0;
+        } else if (r == RANK_2 && (own_adj & rank_bit[RANK_4]) != 0) {
+          // From its 2nd rank the pawn can still catch up with a double step.
+          backward = (both & (rank_bit[RANK_3] | rank_bit[RANK_4])) != 0 ||
+                     (opp_adj & ranks_next_3[RANK_2]) != 0;
+        } else {
+          backward = true;
+        }
+      }
+
+      bool candidate = false;
+      if (open && !passed && !isolated) {
+        candidate = rank_count[own_adj & ranks_at_or_below[r]] >=
+                        rank_count[opp_adj & ranks_above[r]] &&
+                    rank_count[own_adj & rank_bit[r - 1]] >= rank_count[opp_adj & ranks_next_1[r]];
+      }
+
+      if (doubled) {
+        op[c] -= 10;
+        eg[c] -= 20;
+      }
+      if (isolated) {
+        op[c] -= open ? 20 : 10;
+        eg[c] -= 20;
+      } else if (backward) {
+        op[c] -= open ? 16 : 8;
+        eg[c] -= 10;
+      }
+      if (candidate) {
+        op[c] += rank_bonus(5, 55, r);
+        eg[c] += rank_bonus(10, 110, r);
+      }
+      if (passed) out->passed_files[c] |= (uint8_t)(1 << (f - FILE_A));
+      if (r == RANK_2) out->flags[c] |= PAWN_FLAG_RANK_2;
+      file_mask[c] |= 1 << (f - FILE_A);
+    }
+  }
+
+  out->opening = (int16_t)((op[WHITE] - op[BLACK]) * pawn_structure_weight / 256);
+  out->endgame = (int16_t)((eg[WHITE] - eg[BLACK]) * pawn_structure_weight / 256);
+
+  for (int c = 0; c < 2; c++) {
+    int m = file_mask[c];
+    if (m == 0 || (m & (m - 1)) != 0) continue;
+    int f = FILE_A + __builtin_ctz(m);
+    int own = board->pawn_file_bits[c][f];
+    int low = lowest_rank[own];
+    int high = highest_rank[own];
+    const int* theirs = board->pawn_file_bits[c ^ 1];
+    int opp_adj = rank_mirror[theirs[f - 1]] | rank_mirror[theirs[f + 1]];
+    if ((opp_adj & ranks_above[low]) != 0) continue;
+    out->lone_file_square[c] = (uint8_t)square_make(f, high);
+  }
+}

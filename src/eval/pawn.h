@@ -1,0 +1,57 @@
+// Pawn structure table, cached by pawn key, and the rank-bit tables that read
+// the board's per-file pawn masks.
+#pragma once
+
+#include <cstdint>
+
+#include "position/board.h"
+
+constexpr int PAWN_FLAG_RANK_2 = 1;
+
+struct pawn_entry_t {
+  uint32_t lock;
+  int16_t opening;
+  int16_t endgame;
+  uint8_t flags[2];
+  uint8_t passed_files[2];
+  // Front pawn of a colour whose pawns share one file that no enemy pawn
+  // outflanks, in that colour's own frame (mirrored for Black); 0 otherwise.
+  uint8_t lone_file_square[2];
+};
+
+struct pawn_table_t {
+  pawn_entry_t* table;
+  int size;
+  uint32_t mask;
+};
+
+extern pawn_table_t pawn_table;
+extern int pawn_structure_weight;
+
+// Indexed by relative rank index (4 = rank 1 .. 11 = rank 8), 0 outside.
+extern int rank_bit[16];
+extern int ranks_below[16];
+extern int ranks_at_or_below[16];
+extern int ranks_above[16];
+extern int ranks_at_or_above[16];
+extern int ranks_next_1[16];
+extern int ranks_next_2[16];
+extern int ranks_next_3[16];
+// Indexed by an 8-bit mask; ranks are relative rank indices.
+extern int lowest_rank[256];
+extern int highest_rank[256];
+extern int rank_count[256];
+extern int rank_mirror[256];
+
+extern int pawn_rank_bonus[16];
+
+void pawn_tables_init();
+void pawn_init();
+void pawn_alloc();
+void pawn_probe(pawn_entry_t* out, const board_t* board);
+void pawn_analyse(pawn_entry_t* out, const board_t* board);
+
+// Interpolates from a (ranks 1-3 and 8) to b (rank 7) by the rank bonus.
+inline int rank_bonus(int a, int b, int rank) {
+  return a + ((b - a) * pawn_rank_bonus[rank] + 128) / 256;
+}

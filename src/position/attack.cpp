@@ -1,0 +1,194 @@
+#include "position/attack.h"
+
+#include <cstring>
+
+int delta_mask[239];
+int delta_line_step[239];
+int delta_step[239];
+int step_mask[35];
+int zone_kind[256];
+int zone_steps[4][239][3];
+
+namespace {
+
+void zone_offer(int kind, int delta, int x) {
+  int* list = zone_steps[kind][delta + 119];
+  if (list[0] == 0) {
+    list[0] = x;
+  } else if (list[1] == 0 && list[0] != x) {
+    list[1] = x;
+  }
+}
+
+}  // namespace
+
+void attack_init() {
+  memset(delta_mask, 0, sizeof(delta_mask));
+  memset(delta_line_step, 0, sizeof(delta_line_step));
+  memset(delta_step, 0, sizeof(delta_step));
+  memset(step_mask, 0, sizeof(step_mask));
+
+  delta_mask[15 + 119] |= WHITE_PAWN_FLAG;
+  delta_mask[17 + 119] |= WHITE_PAWN_FLAG;
+  delta_mask[-15 + 119] |= BLACK_PAWN_FLAG;
+  delta_mask[-17 + 119] |= BLACK_PAWN_FLAG;
+  for (const int* t = knight_increments; *t != 0; t++) {
+    delta_mask[*t + 119] |= KNIGHT_FLAG;
+    delta_step[*t + 119] = *t;
+  }
+  for (const int* d = bishop_increments; *d != 0; d++) {
+    for (int k = 1; k <= 7; k++) {
+      delta_mask[k * *d + 119] |= BISHOP_FLAG;
+      delta_line_step[k * *d + 119] = *d;
+      delta_step[k * *d + 119] = *d;
+    }
+    step_mask[*d + 17] = BISHOP_FLAG;
+  }
+  for (const int* d = rook_increments; *d != 0; d++) {
+    for (int k = 1; k <= 7; k++) {
+      delta_mask[k * *d + 119] |= ROOK_FLAG;
+      delta_line_step[k * *d + 119] = *d;
+      delta_step[k * *d + 119] = *d;
+    }
+    step_mask[*d + 17] = ROOK_FLAG;
+  }
+  for (const int* d = king_increments; *d != 0; d++) delta_mask[*d + 119] |= KING_FLAG;
+
+  for (int p = 0; p < 256; p++) zone_kind[p] = -1;
+  zone_kind[WHITE_KNIGHT] = zone_kind[BLACK_KNIGHT] = 0;
+  zone_kind[WHITE_BISHOP] = zone_kind[BLACK_BISHOP] = 1;
+  zone_kind[WHITE_ROOK] = zone_kind[BLACK_ROOK] = 2;
+  zone_kind[WHITE_QUEEN] = zone_kind[BLACK_QUEEN] = 3;
+
+  // Each list keeps the first two distinct displacements met in this scan
+  // order; the king-safety term is defined by exactly these lists.
+  memset(zone_steps, 0, sizeof(zone_steps));
+  const int* slider_increments[4] = {nullptr, bishop_increments, rook_increments, queen_increments};
+  for (int i = 0; i < 256; i++) {
+    if (!square_is_on_board(i)) continue;
+    for (int k = 0; k < 256; k++) {
+      if (!square_is_on_board(k)) continue;
+      int delta = i - k;
+      for (const int* t = knight_increments; *t != 0; t++) {
+        if (square_is_on_board(k + *t) && square_distance(k + *t, i) == 1) zone_offer(0, delta, *t);
+      }
+      for (int kind = 1; kind <= 3; kind++) {
+        for (const int* u = slider_increments[kind]; *u != 0; u++) {
+          for (int v = k + *u; square_is_on_board(v); v += *u) {
+            if (square_distance(v, i) == 1) {
+              zone_offer(kind, delta, v - k);
+              break;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+bool attack_is_square_attacked(const board_t* board, int s, int c) {
+  const int* sq = board->squares;
+  int pawn = pawn_of_colour[c];
+  int behind = s - pawn_step[c];
+  if (sq[behind + 1] == pawn || sq[behind - 1] == pawn) return true;
+  for (const int* p = board->piece_list[c]; *p != 0; p++) {
+    int f = *p;
+    int delta = s - f;
+    if ((delta_mask[delta + 119] & sq[f]) == 0) continue;
+    int step = delta_step[delta + 119];
+    int t = f + step;
+    while (t != s && sq[t] == EMPTY) t += step;
+    if (t == s) return true;
+  }
+  return false;
+}
+
+bool attack_line_is_empty(const board_t* board, int from, int to) {
+  int step = delta_step[to - from + 119];
+  for (int t = from + step; t != to; t += step) {
+    if (board->squares[t] != EMPTY) return false;
+  }
+  return true;
+}
+
+bool attack_is_pinned(const board_t* board, int s, int c) {
+  const int* sq = board->squares;
+  int k = board->piece_list[c][0];
+  int d = delta_line_step[k - s + 119];
+  if (d == 0) return false;
+  int t = s + d;
+  while (sq[t] == EMPTY) t += d;
+  if (t != k) return false;
+  t = s - d;
+  while (sq[t] == EMPTY) t -= d;
+  int p = sq[t];
+  return (p & colour_flag(c ^ 1)) != 0 && (p & step_mask[d + 17]) != 0;
+}
+
+void attack_check_info(const board_t* board, check_info_t* info) {
+  const int* sq = board->squares;
+  int c = board->side_to_move;
+  int o = c ^ 1;
+  int k = board->piece_list[c][0];
+  int pawn = pawn_of_colour[o];
+  int behind = k - pawn_step[o];
+  int n = 0;
+  // The set-up refuses positions with three checkers and no move can make
+  // one, so two slots (plus the terminator) suffice.
+  if (sq[behind + 1] == pawn) {
+    info->checker_square[n] = behind + 1;
+    info->checker_step[n] = 0;
+    n++;
+  }
+  if (sq[behind - 1] == pawn) {
+    info->checker_square[n] = behind - 1;
+    info->checker_step[n] = 0;
+    n++;
+  }
+  for (const int* p = board->piece_list[o] + 1; *p != 0 && n < 2; p++) {
+    int f = *p;
+    int code = sq[f];
+    if ((delta_mask[k - f + 119] & code) == 0) continue;
+    if ((code & SLIDER_FLAGS) != 0) {
+      int d = delta_line_step[k - f + 119];
+      int t = f + d;
+      while (sq[t] == EMPTY) t += d;
+      if (t != k) continue;
+      info->checker_square[n] = f;
+      info->checker_step[n] = -d;
+    } else {
+      info->checker_square[n] = f;
+      info->checker_step[n] = 0;
+    }
+    n++;
+  }
+  info->checker_count = n;
+  info->checker_square[n] = 0;
+  info->checker_step[n] = 0;
+}
+
+bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square) {
+  int kind = zone_kind[piece];
+  const int* list = zone_steps[kind][king_square - from + 119];
+  for (; *list != 0; list++) {
+    int x = *list;
+    int target = from + x;
+    if (!square_is_on_board(target)) continue;
+    if (kind == 0) return true;
+    int step = delta_line_step[x + 119];
+    int t = from + step;
+    while (t != target && board->squares[t] == EMPTY) t += step;
+    if (t == target) return true;
+  }
+  return false;
+}
+
+bool board_is_legal(const board_t* board) {
+  int c = board->side_to_move;
+  return !attack_is_square_attacked(board, board->piece_list[c ^ 1][0], c);
+}
+
+bool board_in_check(const board_t* board) {
+  int c = board->side_to_move;
+  return attack_is_square_attacked(board, board->piece_list[c][0], c ^ 1);
+}

@@ -1,0 +1,32 @@
+// Attack tables, square attacks, pins, checkers and the king-zone reach.
+#pragma once
+
+#include "position/board.h"
+
+struct check_info_t {
+  int checker_count;
+  int checker_square[3];
+  int checker_step[3];
+};
+
+extern int delta_mask[239];
+extern int delta_line_step[239];
+extern int delta_step[239];
+extern int step_mask[35];
+extern int zone_kind[256];
+extern int zone_steps[4][239][3];
+
+void attack_init();
+
+inline int attack_delta_mask(int delta) { return delta_mask[delta + 119]; }
+inline int attack_delta_step(int delta) { return delta_step[delta + 119]; }
+inline int attack_delta_line_step(int delta) { return delta_line_step[delta + 119]; }
+inline int attack_step_mask(int step) { return step_mask[step + 17]; }
+
+bool attack_is_square_attacked(const board_t* board, int square, int colour);
+bool attack_line_is_empty(const board_t* board, int from, int to);
+bool attack_is_pinned(const board_t* board, int square, int colour);
+void attack_check_info(const board_t* board, check_info_t* info);
+bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square);
+bool board_is_legal(const board_t* board);
+bool board_in_check(const board_t* board);

@@ -1,0 +1,200 @@
+#include "position/fen.h"
+
+#include "eval/pst.h"
+#include "position/attack.h"
+#include "position/key.h"
+#include "shell/console.h"
+
+namespace {
+
+[[noreturn]] void fen_error(int pos) { my_error_exit("board_from_fen(): bad FEN (pos=%d)\n", pos); }
+
+[[noreturn]] void position_error() { my_error_exit("board_init_list(): illegal position\n"); }
+
+// Pieces of the opponent that attack the king of the side to move.
+int board_checker_count(const board_t* board) {
+  const int* sq = board->squares;
+  int c = board->side_to_move;
+  int o = c ^ 1;
+  int k = board->piece_list[c][0];
+  int pawn = pawn_of_colour[o];
+  int behind = k - pawn_step[o];
+  int n = (sq[behind + 1] == pawn) + (sq[behind - 1] == pawn);
+  for (const int* p = board->piece_list[o] + 1; *p != 0; p++) {
+    if ((attack_delta_mask(k - *p) & sq[*p]) != 0 && attack_line_is_empty(board, *p, k)) n++;
+  }
+  return n;
+}
+
+}  // namespace
+
+void board_from_fen(board_t* board, const char* fen) {
+  board_clear(board);
+  int i = 0;
+
+  for (int rank = RANK_8; rank >= RANK_1; rank--) {
+    int file = FILE_A;
+    while (file <= FILE_H) {
+      char c = fen[i];
+      if (c >= '1' && c <= '8') {
+        int n = c - '0';
+        if (file + n > FILE_H + 1) fen_error(i);
+        file += n;
+      } else {
+        int p = piece_from_char(c);
+        if (p == 0) fen_error(i);
+        board->squares[square_make(file, rank)] = p;
+        file++;
+      }
+      i++;
+    }
+    if (fen[i] != (rank > RANK_1 ? '/' : ' ')) fen_error(i);
+    i++;
+  }
+
+  if (fen[i] == 'w') {
+    board->side_to_move = WHITE;
+  } else if (fen[i] == 'b') {
+    board->side_to_move = BLACK;
+  } else {
+    fen_error(i);
+  }
+  i++;
+  if (fen[i] != ' ') fen_error(i);
+  i++;
+
+  const int* sq = board->squares;
+  if (fen[i] == '-') {
+    i++;
+  } else {
+    if (fen[i] == 'K') {
+      if (sq[E1] == WHITE_KING && sq[H1] == WHITE_ROOK) board->castling |= CASTLE_WHITE_KING;
+      i++;
+    }
+    if (fen[i] == 'Q') {
+      if (sq[E1] == WHITE_KING && sq[A1] == WHITE_ROOK) board->castling |= CASTLE_WHITE_QUEEN;
+      i++;
+    }
+    if (fen[i] == 'k') {
+      if (sq[E8] == BLACK_KING && sq[H8] == BLACK_ROOK) board->castling |= CASTLE_BLACK_KING;
+      i++;
+    }
+    if (fen[i] == 'q') {
+      if (sq[E8] == BLACK_KING && sq[A8] == BLACK_ROOK) board->castling |= CASTLE_BLACK_QUEEN;
+      i++;
+    }
+  }
+  if (fen[i] != ' ') fen_error(i);
+  i++;
+
+  if (fen[i] == '-') {
+    i++;
+  } else {
+    if (fen[i] < 'a' || fen[i] > 'h') fen_error(i);
+    int file = file_from_char(fen[i]);
+    i++;
+    int w = board->side_to_move;
+    if (fen[i] != (w == WHITE ? '6' : '3')) fen_error(i);
+    int rank = rank_from_char(fen[i]);
+    i++;
+    int e = square_make(file, rank);
+    int pawn_square = e - pawn_step[w];
+    int own_pawn = pawn_of_colour[w];
+    if (sq[e] == EMPTY && sq[pawn_square] == pawn_of_colour[w ^ 1] &&
+        (sq[pawn_square - 1] == own_pawn || sq[pawn_square + 1] == own_pawn)) {
+      board->en_passant = e;
+    }
+  }
+
+  if (fen[i] == ' ' && fen[i + 1] >= '0' && fen[i + 1] <= '9') {
+    i++;
+    long long clock = 0;
+    while (fen[i] >= '0' && fen[i] <= '9') {
+      clock = clock * 10 + (fen[i] - '0');
+      if (clock > 1000000000LL) clock = 1000000000LL;
+      i++;
+    }
+    board->halfmove_clock = (int)clock;
+  }
+
+  board_init_list(board);
+}
+
+void board_init_list(board_t* board) {
+  int* sq = board->squares;
+  for (int s = 0; s < 256; s++) board->list_index[s] = -1;
+  board->total_count = 0;
+  for (int i = 0; i < 12; i++) board->kind_count[i] = 0;
+
+  for (int c = WHITE; c <= BLACK; c++) {
+    int* list = board->piece_list[c];
+    int n = 0;
+    for (int i = 0; i < 64; i++) {
+      int s = square_from_64[i];
+      int p = sq[s];
+      if (p == EMPTY) continue;
+      if (piece_to_12[p] < 0) position_error();
+      if (piece_colour(p) != c || piece_is_pawn(p)) continue;
+      if (n >= 16) position_error();
+      list[n] = s;
+      board->list_index[s] = n;
+      n++;
+      board->total_count++;
+      board->kind_count[piece_to_12[p]]++;
+    }
+    if (board->kind_count[piece_to_12[KING_FLAG | colour_flag(c)]] != 1) position_error();
+    list[n] = 0;
+    board->piece_count[c] = n;
+
+    for (int i = 1; i < n; i++) {
+      int s = list[i];
+      int type = piece_type[sq[s]];
+      int j = i;
+      while (j > 0 && piece_type[sq[list[j - 1]]] < type) {
+        list[j] = list[j - 1];
+        board->list_index[list[j]] = j;
+        j--;
+      }
+      list[j] = s;
+      board->list_index[s] = j;
+    }
+
+    for (int f = 0; f < 16; f++) board->pawn_file_bits[c][f] = 0;
+    int* pawns = board->pawn_list[c];
+    int m = 0;
+    for (int i = 0; i < 64; i++) {
+      int s = square_from_64[i];
+      int p = sq[s];
+      if (p != pawn_of_colour[c]) continue;
+      if (m >= 8 || square_is_back_rank(s)) position_error();
+      pawns[m] = s;
+      board->list_index[s] = m;
+      m++;
+      board->total_count++;
+      board->kind_count[piece_to_12[p]]++;
+      board->pawn_file_bits[c][square_file(s)] |= 1 << (square_relative_rank(s, c) - RANK_1);
+    }
+    pawns[m] = 0;
+    board->pawn_count[c] = m;
+    if (n + m > 16) position_error();
+  }
+
+  board->psq_opening = pst_opening_sum(board);
+  board->psq_endgame = pst_endgame_sum(board);
+
+  // Only the last 100 plies matter to the draw rule, so a huge clock keeps a
+  // bounded number of unknown earlier positions.
+  int unknown = board->halfmove_clock;
+  if (unknown > HISTORY_KEEP) unknown = HISTORY_KEEP;
+  board->history_size = unknown;
+  for (int i = 0; i < unknown; i++) board->history[i] = 0;
+
+  board->hash_key = key_position(board);
+  board->pawn_hash_key = key_pawns(board);
+  board->material_hash_key = key_material(board);
+
+  int w = board->side_to_move;
+  if (attack_is_square_attacked(board, board->piece_list[w ^ 1][0], w)) position_error();
+  // No move can give a triple check; refusing one keeps the check record small.
+  if (board_checker_count(board) > 2) position_error();
+}

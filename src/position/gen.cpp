@@ -1,0 +1,171 @@
+#include "position/gen.h"
+
+#include "position/attack.h"
+#include "position/legal.h"
+
+namespace {
+
+inline void gen_castling(move_list_t* list, const board_t* board) {
+  const int* sq = board->squares;
+  if (board->side_to_move == WHITE) {
+    if ((board->castling & CASTLE_WHITE_KING) != 0 && sq[F1] == EMPTY && sq[G1] == EMPTY &&
+        !attack_is_square_attacked(board, F1, BLACK)) {
+      move_list_add(list, move_make_flags(E1, G1, MOVE_CASTLE_FLAG));
+    }
+    if ((board->castling & CASTLE_WHITE_QUEEN) != 0 && sq[B1] == EMPTY && sq[C1] == EMPTY &&
+        sq[D1] == EMPTY && !attack_is_square_attacked(board, D1, BLACK)) {
+      move_list_add(list, move_make_flags(E1, C1, MOVE_CASTLE_FLAG));
+    }
+  } else {
+    if ((board->castling & CASTLE_BLACK_KING) != 0 && sq[F8] == EMPTY && sq[G8] == EMPTY &&
+        !attack_is_square_attacked(board, F8, WHITE)) {
+      move_list_add(list, move_make_flags(E8, G8, MOVE_CASTLE_FLAG));
+    }
+    if ((board->castling & CASTLE_BLACK_QUEEN) != 0 && sq[B8] == EMPTY && sq[C8] == EMPTY &&
+        sq[D8] == EMPTY && !attack_is_square_attacked(board, D8, WHITE)) {
+      move_list_add(list, move_make_flags(E8, C8, MOVE_CASTLE_FLAG));
+    }
+  }
+}
+
+inline void gen_en_passant(move_list_t* list, const board_t* board) {
+  int e = board->en_passant;
+  if (e == 0) return;
+  int w = board->side_to_move;
+  int pawn = pawn_of_colour[w];
+  int behind = e - pawn_step[w];
+  if (board->squares[behind + 1] == pawn) move_list_add(list, move_make_flags(behind + 1, e, MOVE_EN_PASSANT_FLAG));
+  if (board->squares[behind - 1] == pawn) move_list_add(list, move_make_flags(behind - 1, e, MOVE_EN_PASSANT_FLAG));
+}
+
+}  // namespace
+
+void gen_pseudo_moves(move_list_t* list, const board_t* board) {
+  const int* sq = board->squares;
+  int w = board->side_to_move;
+  int enemy = colour_flag(w ^ 1);
+  int step = pawn_step[w];
+  list->size = 0;
+
+  for (const int* p = board->piece_list[w]; *p != 0; p++) {
+    int f = *p;
+    int code = sq[f];
+    const int* inc = piece_increments[code];
+    if (piece_is_slider(code)) {
+      for (; *inc != 0; inc++) {
+        int t = f + *inc;
+        while (sq[t] == EMPTY) {
+          move_list_add(list, move_make(f, t));
+          t += *inc;
+        }
+        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+      }
+    } else {
+      for (; *inc != 0; inc++) {
+        int t = f + *inc;
+        if (sq[t] == EMPTY || (sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+      }
+    }
+  }
+
+  for (const int* p = board->pawn_list[w]; *p != 0; p++) {
+    int f = *p;
+    int t = f + step;
+    if ((sq[t - 1] & enemy) != 0) move_list_add_pawn_move(list, f, t - 1);
+    if ((sq[t + 1] & enemy) != 0) move_list_add_pawn_move(list, f, t + 1);
+    if (sq[t] == EMPTY) {
+      move_list_add_pawn_move(list, f, t);
+      if (square_relative_rank(f, w) == RANK_2 && sq[t + step] == EMPTY) {
+        move_list_add(list, move_make(f, t + step));
+      }
+    }
+  }
+
+  gen_en_passant(list, board);
+  gen_castling(list, board);
+}
+
+void gen_tactical(move_list_t* list, const board_t* board) {
+  const int* sq = board->squares;
+  int w = board->side_to_move;
+  int enemy = colour_flag(w ^ 1);
+  int step = pawn_step[w];
+  list->size = 0;
+
+  for (const int* p = board->piece_list[w]; *p != 0; p++) {
+    int f = *p;
+    int code = sq[f];
+    const int* inc = piece_increments[code];
+    if (piece_is_slider(code)) {
+      for (; *inc != 0; inc++) {
+        int t = f + *inc;
+        while (sq[t] == EMPTY) t += *inc;
+        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+      }
+    } else {
+      for (; *inc != 0; inc++) {
+        int t = f + *inc;
+        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+      }
+    }
+  }
+
+  for (const int* p = board->pawn_list[w]; *p != 0; p++) {
+    int f = *p;
+    int t = f + step;
+    if ((sq[t - 1] & enemy) != 0) move_list_add_pawn_move(list, f, t - 1);
+    if ((sq[t + 1] & enemy) != 0) move_list_add_pawn_move(list, f, t + 1);
+    if (square_relative_rank(f, w) == RANK_7 && sq[t] == EMPTY) {
+      move_list_add_promotions(list, move_make(f, t));
+    }
+  }
+
+  gen_en_passant(list, board);
+}
+
+void gen_quiet(move_list_t* list, const board_t* board) {
+  const int* sq = board->squares;
+  int w = board->side_to_move;
+  int step = pawn_step[w];
+  list->size = 0;
+
+  for (const int* p = board->piece_list[w]; *p != 0; p++) {
+    int f = *p;
+    int code = sq[f];
+    const int* inc = piece_increments[code];
+    if (piece_is_slider(code)) {
+      for (; *inc != 0; inc++) {
+        for (int t = f + *inc; sq[t] == EMPTY; t += *inc) move_list_add(list, move_make(f, t));
+      }
+    } else {
+      for (; *inc != 0; inc++) {
+        int t = f + *inc;
+        if (sq[t] == EMPTY) move_list_add(list, move_make(f, t));
+      }
+    }
+  }
+
+  for (const int* p = board->pawn_list[w]; *p != 0; p++) {
+    int f = *p;
+    int rank = square_relative_rank(f, w);
+    if (rank == RANK_7) continue;
+    int t = f + step;
+    if (sq[t] == EMPTY) {
+      move_list_add(list, move_make(f, t));
+      if (rank == RANK_2 && sq[t + step] == EMPTY) move_list_add(list, move_make(f, t + step));
+    }
+  }
+
+  gen_castling(list, board);
+}
+
+void gen_all_legal_moves(move_list_t* list, const board_t* board) {
+  check_info_t info;
+  attack_check_info(board, &info);
+  if (info.checker_count != 0) {
+    gen_escapes_legal(list, board, &info);
+    return;
+  }
+  gen_pseudo_moves(list, board);
+  move_list_filter(list, board, move_is_legal, true);
+}

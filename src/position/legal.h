@@ -1,0 +1,17 @@
+// Check evasions, legality tests and the draw rule.
+#pragma once
+
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/move.h"
+
+bool gen_escapes(move_list_t* list, const board_t* board, const check_info_t* info, bool legal, bool stop);
+void gen_escapes_pseudo(move_list_t* list, const board_t* board, const check_info_t* info);
+void gen_escapes_legal(move_list_t* list, const board_t* board, const check_info_t* info);
+bool gen_escape_exists(const board_t* board, const check_info_t* info);
+bool gen_moves_to_square(move_list_t* list, const board_t* board, int square, bool legal, bool stop);
+bool move_is_legal(int move, const board_t* board);
+bool move_is_pseudo_legal(int move, const board_t* board);
+bool quiet_move_is_pseudo_legal(int move, const board_t* board);
+bool move_is_generated(int move, const board_t* board);
+bool board_draw_by_rule(const board_t* board);

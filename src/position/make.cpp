@@ -1,0 +1,245 @@
+#include "position/make.h"
+
+#include "eval/pst.h"
+#include "position/key.h"
+#include "position/move.h"
+
+int castle_mask[256];
+
+void castle_init() {
+  for (int s = 0; s < 256; s++) castle_mask[s] = 15;
+  castle_mask[A1] = 13;
+  castle_mask[E1] = 12;
+  castle_mask[H1] = 14;
+  castle_mask[A8] = 7;
+  castle_mask[E8] = 3;
+  castle_mask[H8] = 11;
+}
+
+namespace {
+
+inline int pawn_bit(int s, int c) { return 1 << (square_relative_rank(s, c) - RANK_1); }
+
+inline void board_add_terms(board_t* board, int s, int p, int index12, int sign) {
+  const int16_t* entry = pst[index12][square_to_64[s]];
+  board->psq_opening += sign * entry[PST_OPENING];
+  board->psq_endgame += sign * entry[PST_ENDGAME];
+  uint64_t k = key_piece_square(p, s);
+  board->hash_key ^= k;
+  if (piece_is_pawn(p)) board->pawn_hash_key ^= k;
+}
+
+// The history only has to reach back 100 plies; when it is full, the most
+// recent keys move to the front so a game of any length fits.
+void board_compact_history(board_t* board) {
+  int from = board->history_size - HISTORY_KEEP;
+  for (int i = 0; i < HISTORY_KEEP; i++) board->history[i] = board->history[from + i];
+  board->history_size = HISTORY_KEEP;
+}
+
+}  // namespace
+
+void board_remove_piece(board_t* board, int s, int p, bool update) {
+  int c = piece_colour(p);
+  int n = board->list_index[s];
+  board->squares[s] = EMPTY;
+  board->list_index[s] = -1;
+  if (piece_is_pawn(p)) {
+    int* list = board->pawn_list[c];
+    int count = --board->pawn_count[c];
+    for (int i = n; i < count; i++) {
+      list[i] = list[i + 1];
+      board->list_index[list[i]] = i;
+    }
+    list[count] = 0;
+    board->pawn_file_bits[c][square_file(s)] ^= pawn_bit(s, c);
+  } else {
+    int* list = board->piece_list[c];
+    int count = --board->piece_count[c];
+    for (int i = n; i < count; i++) {
+      list[i] = list[i + 1];
+      board->list_index[list[i]] = i;
+    }
+    list[count] = 0;
+  }
+  int index12 = piece_to_12[p];
+  board->total_count--;
+  int remaining = --board->kind_count[index12];
+  if (update) {
+    board_add_terms(board, s, p, index12, -1);
+    board->material_hash_key ^= key_material_term(index12, remaining);
+  }
+}
+
+void board_put_piece(board_t* board, int s, int p, int n, bool update) {
+  int c = piece_colour(p);
+  board->squares[s] = p;
+  if (piece_is_pawn(p)) {
+    int* list = board->pawn_list[c];
+    int count = board->pawn_count[c]++;
+    for (int i = count; i > n; i--) {
+      list[i] = list[i - 1];
+      board->list_index[list[i]] = i;
+    }
+    list[n] = s;
+    list[count + 1] = 0;
+    board->list_index[s] = n;
+    board->pawn_file_bits[c][square_file(s)] ^= pawn_bit(s, c);
+  } else {
+    int* list = board->piece_list[c];
+    int count = board->piece_count[c]++;
+    for (int i = count; i > n; i--) {
+      list[i] = list[i - 1];
+      board->list_index[list[i]] = i;
+    }
+    list[n] = s;
+    list[count + 1] = 0;
+    board->list_index[s] = n;
+  }
+  int index12 = piece_to_12[p];
+  board->total_count++;
+  int before = board->kind_count[index12]++;
+  if (update) {
+    board_add_terms(board, s, p, index12, 1);
+    board->material_hash_key ^= key_material_term(index12, before);
+  }
+}
+
+void board_shift_piece(board_t* board, int from, int to, int p, bool update) {
+  int c = piece_colour(p);
+  int n = board->list_index[from];
+  board->squares[from] = EMPTY;
+  board->list_index[from] = -1;
+  board->squares[to] = p;
+  board->list_index[to] = n;
+  if (piece_is_pawn(p)) {
+    board->pawn_list[c][n] = to;
+    board->pawn_file_bits[c][square_file(from)] ^= pawn_bit(from, c);
+    board->pawn_file_bits[c][square_file(to)] ^= pawn_bit(to, c);
+  } else {
+    board->piece_list[c][n] = to;
+  }
+  if (update) {
+    int index12 = piece_to_12[p];
+    board_add_terms(board, from, p, index12, -1);
+    board_add_terms(board, to, p, index12, 1);
+  }
+}
+
+void board_make_move(board_t* board, int m, undo_record_t* u) {
+  int w = board->side_to_move;
+  int from = move_from(m);
+  int to = move_to(m);
+  int p = board->squares[from];
+  int e = board->en_passant;
+
+  u->captured = false;
+  u->side_to_move = w;
+  u->castling = board->castling;
+  u->en_passant = e;
+  u->halfmove_clock = board->halfmove_clock;
+  u->psq_opening = board->psq_opening;
+  u->psq_endgame = board->psq_endgame;
+  u->hash_key = board->hash_key;
+  u->pawn_hash_key = board->pawn_hash_key;
+  u->material_hash_key = board->material_hash_key;
+
+  if (board->history_size >= HISTORY_SIZE) board_compact_history(board);
+  board->history[board->history_size++] = board->hash_key;
+
+  board->side_to_move = w ^ 1;
+  int rights = board->castling & castle_mask[from] & castle_mask[to];
+  board->hash_key ^= key_random[KEY_TURN] ^ key_castling_table[board->castling ^ rights];
+  board->castling = rights;
+
+  if (e != 0) {
+    board->en_passant = 0;
+    board->hash_key ^= key_en_passant(e);
+  }
+
+  if (piece_is_pawn(p)) {
+    board->halfmove_clock = 0;
+    if (to - from == 32 || to - from == -32) {
+      int opponent_pawn = pawn_of_colour[w ^ 1];
+      if (board->squares[to - 1] == opponent_pawn || board->squares[to + 1] == opponent_pawn) {
+        board->en_passant = (from + to) / 2;
+        board->hash_key ^= key_en_passant(to);
+      }
+    }
+  } else {
+    board->halfmove_clock++;
+  }
+
+  int capture_square = move_is_en_passant(m) ? (to ^ 16) : to;
+  int victim = board->squares[capture_square];
+  if (victim != EMPTY) {
+    u->captured = true;
+    u->capture_square = capture_square;
+    u->capture_piece = victim;
+    u->capture_pos = board->list_index[capture_square];
+    board_remove_piece(board, capture_square, victim, true);
+    board->halfmove_clock = 0;
+  }
+
+  if (move_is_promotion(m)) {
+    u->pawn_pos = board->list_index[from];
+    board_remove_piece(board, from, p, true);
+    int q = move_promote_piece(m);
+    // The new piece goes behind every piece of its own type or stronger,
+    // keeping the list in descending type.
+    int n = board->piece_count[w];
+    while (n > 0 && board->squares[board->piece_list[w][n - 1]] < q) n--;
+    board_put_piece(board, to, q, n, true);
+    return;
+  }
+
+  board_shift_piece(board, from, to, p, true);
+
+  if (move_is_castle(m)) {
+    int rook = ROOK_FLAG | colour_flag(w);
+    switch (to) {
+      case G1: board_shift_piece(board, H1, F1, rook, true); break;
+      case C1: board_shift_piece(board, A1, D1, rook, true); break;
+      case G8: board_shift_piece(board, H8, F8, rook, true); break;
+      case C8: board_shift_piece(board, A8, D8, rook, true); break;
+      default: break;
+    }
+  }
+}
+
+void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
+  int w = u->side_to_move;
+  int from = move_from(m);
+  int to = move_to(m);
+  int p = board->squares[to];
+
+  if (move_is_castle(m)) {
+    int rook = ROOK_FLAG | colour_flag(w);
+    switch (to) {
+      case G1: board_shift_piece(board, F1, H1, rook, false); break;
+      case C1: board_shift_piece(board, D1, A1, rook, false); break;
+      case G8: board_shift_piece(board, F8, H8, rook, false); break;
+      case C8: board_shift_piece(board, D8, A8, rook, false); break;
+      default: break;
+    }
+    board_shift_piece(board, to, from, p, false);
+  } else if (move_is_promotion(m)) {
+    board_remove_piece(board, to, p, false);
+    board_put_piece(board, from, pawn_of_colour[w], u->pawn_pos, false);
+  } else {
+    board_shift_piece(board, to, from, p, false);
+  }
+
+  if (u->captured) board_put_piece(board, u->capture_square, u->capture_piece, u->capture_pos, false);
+
+  board->side_to_move = u->side_to_move;
+  board->castling = u->castling;
+  board->en_passant = u->en_passant;
+  board->halfmove_clock = u->halfmove_clock;
+  board->psq_opening = u->psq_opening;
+  board->psq_endgame = u->psq_endgame;
+  board->hash_key = u->hash_key;
+  board->pawn_hash_key = u->pawn_hash_key;
+  board->material_hash_key = u->material_hash_key;
+  board->history_size--;
+}

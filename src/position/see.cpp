@@ -1,0 +1,101 @@
+#include "position/see.h"
+
+#include "position/attack.h"
+#include "position/move.h"
+
+namespace {
+
+// Keeps the list ordered by piece code, greatest first, so the least
+// valuable attacker is always the last entry.
+inline void see_insert(attacker_list_t* list, const board_t* board, int square) {
+  int code = board->squares[square];
+  int i = list->count;
+  while (i > 0 && board->squares[list->squares[i - 1]] < code) {
+    list->squares[i] = list->squares[i - 1];
+    i--;
+  }
+  list->squares[i] = square;
+  list->count++;
+}
+
+// A slider hidden behind `from` on its line to the target joins its
+// colour's list; the walk stops at the first occupied square.
+inline void see_add_xray(attacker_list_t lists[2], const board_t* board, int from, int target) {
+  int d = attack_delta_line_step(target - from);
+  if (d == 0) return;
+  int t = from - d;
+  while (board->squares[t] == EMPTY) t -= d;
+  int p = board->squares[t];
+  if ((p & attack_step_mask(d)) != 0) see_insert(&lists[piece_colour(p)], board, t);
+}
+
+}  // namespace
+
+void see_collect_attackers(attacker_list_t* list, const board_t* board, int square, int colour) {
+  const int* sq = board->squares;
+  for (const int* p = board->piece_list[colour]; *p != 0; p++) {
+    int f = *p;
+    int delta = square - f;
+    if ((sq[f] & attack_delta_mask(delta)) == 0) continue;
+    int step = attack_delta_step(delta);
+    int t = f + step;
+    while (t != square && sq[t] == EMPTY) t += step;
+    if (t == square) see_insert(list, board, f);
+  }
+  int pawn = pawn_of_colour[colour];
+  int behind = square - pawn_step[colour];
+  if (sq[behind + 1] == pawn) see_insert(list, board, behind + 1);
+  if (sq[behind - 1] == pawn) see_insert(list, board, behind - 1);
+}
+
+int see_recapture(attacker_list_t lists[2], const board_t* board, int colour, int square, int value) {
+  attacker_list_t* list = &lists[colour];
+  if (list->count == 0) return 0;
+  int s = list->squares[--list->count];
+  see_add_xray(lists, board, s, square);
+  if (value == 10000) return 10000;
+  int a = piece_value[board->squares[s]];
+  if (a == 100 && square_is_back_rank(square)) {
+    a = 1000;
+    value += 900;
+  }
+  int r = value - see_recapture(lists, board, colour ^ 1, square, a);
+  return r > 0 ? r : 0;
+}
+
+int see_capture(int move, const board_t* board) {
+  int from = move_from(move);
+  int to = move_to(move);
+  int mover = board->squares[from];
+  int attacker = piece_colour(mover);
+  int defender = attacker ^ 1;
+  int standing = move_is_promotion(move) ? move_promote_piece(move) : mover;
+  int v = piece_value[standing];
+
+  attacker_list_t lists[2];
+  lists[0].count = 0;
+  lists[1].count = 0;
+
+  see_add_xray(lists, board, from, to);
+
+  int g = piece_value[board->squares[to]];
+  if (move_is_promotion(move)) g += piece_value[standing] - 100;
+  if (move_is_en_passant(move)) {
+    g += 100;
+    see_add_xray(lists, board, to ^ 16, to);
+  }
+
+  see_collect_attackers(&lists[defender], board, to, defender);
+  if (lists[defender].count == 0) return g;
+
+  attacker_list_t* own = &lists[attacker];
+  see_collect_attackers(own, board, to, attacker);
+  for (int i = 0; i < own->count; i++) {
+    if (own->squares[i] == from) {
+      for (int j = i; j < own->count - 1; j++) own->squares[j] = own->squares[j + 1];
+      own->count--;
+      break;
+    }
+  }
+  return g - see_recapture(lists, board, defender, to, v);
+}

@@ -1,0 +1,22 @@
+// The engine's option table, listed by `uci` and changed by `setoption`.
+#pragma once
+
+struct option_t {
+  const char* name;
+  bool listed;
+  const char* default_value;
+  const char* type;
+  const char* extra;
+  char* value;
+};
+
+void option_init();
+void option_list();
+bool option_set(const char* name, const char* value);
+const char* option_get(const char* name);
+bool option_get_bool(const char* name);
+int option_get_int(const char* name);
+const char* option_get_string(const char* name);
+
+// A percentage option as a factor in 1/256 units.
+inline int option_weight(int percent) { return (percent * 256 + 50) / 100; }

@@ -1,0 +1,38 @@
+#include "shell/startup.h"
+
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/pst.h"
+#include "position/attack.h"
+#include "position/key.h"
+#include "position/make.h"
+#include "position/square.h"
+#include "search/hash.h"
+#include "shell/book.h"
+#include "shell/option.h"
+
+void startup_tables() {
+  option_init();
+  square_init();
+  piece_init();
+  pawn_tables_init();
+  value_init();
+  distance_init();
+  attack_init();
+  castle_init();
+  key_init();
+  hash_init(&hash_table);
+  book_init();
+}
+
+void startup_late_tables() {
+  if (option_get_bool("OwnBook")) book_open(option_get_string("BookFile"));
+  hash_alloc(&hash_table);
+  pawn_init();
+  pawn_alloc();
+  material_init();
+  material_alloc();
+  pst_init();
+  eval_init();
+}

@@ -1,0 +1,126 @@
+// perft, keys and see: the position subsystem seen from the command line.
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "position/fen.h"
+#include "position/gen.h"
+#include "position/make.h"
+#include "position/move.h"
+#include "position/see.h"
+#include "shell/console.h"
+#include "shell/startup.h"
+#include "tools/tool.h"
+
+namespace {
+
+board_t tool_board;
+
+uint64_t perft_count(board_t* board, int depth) {
+  move_list_t list;
+  gen_all_legal_moves(&list, board);
+  if (depth <= 1) return (uint64_t)list.size;
+  uint64_t total = 0;
+  undo_record_t undo;
+  for (int i = 0; i < list.size; i++) {
+    board_make_move(board, list.move[i], &undo);
+    total += perft_count(board, depth - 1);
+    board_unmake_move(board, list.move[i], &undo);
+  }
+  return total;
+}
+
+bool parse_depth(const char* text, int* depth) {
+  char* end = nullptr;
+  errno = 0;
+  long v = strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < 1 || v > 20) return false;
+  *depth = (int)v;
+  return true;
+}
+
+// A move text must name a legal move of the board; anything else is refused.
+bool legal_move_from_text(const char* text, const board_t* board, int* move) {
+  int m = move_from_text(text, board);
+  move_list_t list;
+  gen_all_legal_moves(&list, board);
+  if (m == move_none || !move_list_contains(&list, m)) return false;
+  *move = m;
+  return true;
+}
+
+}  // namespace
+
+int tool_perft(int argc, char** argv) {
+  int depth = 0;
+  if (argc != 3 || !parse_depth(argv[1], &depth)) return tool_usage("usage: zorvek-tool perft DEPTH FEN");
+  startup_late_tables();
+  board_from_fen(&tool_board, argv[2]);
+  move_list_t list;
+  gen_all_legal_moves(&list, &tool_board);
+  move_list_canonical_values(&list);
+  move_list_sort(&list);
+  double start = clock_wall_seconds();
+  uint64_t total = 0;
+  undo_record_t undo;
+  for (int i = 0; i < list.size; i++) {
+    uint64_t n = 1;
+    if (depth > 1) {
+      board_make_move(&tool_board, list.move[i], &undo);
+      n = perft_count(&tool_board, depth - 1);
+      board_unmake_move(&tool_board, list.move[i], &undo);
+    }
+    char text[8];
+    move_to_text(list.move[i], text, sizeof(text));
+    printf("%s: %" PRIu64 "\n", text, n);
+    total += n;
+  }
+  double elapsed = clock_wall_seconds() - start;
+  printf("nodes %" PRIu64 "\n", total);
+  fprintf(stderr, "time %.0f ms, %.1f M leaf nodes/s\n", elapsed * 1000.0,
+          elapsed > 0 ? (double)total / elapsed / 1e6 : 0.0);
+  return 0;
+}
+
+int tool_keys(int argc, char** argv) {
+  if (argc < 2) return tool_usage("usage: zorvek-tool keys FEN [MOVE...]");
+  startup_late_tables();
+  board_from_fen(&tool_board, argv[1]);
+  // Check every move before playing any of them.
+  board_t probe;
+  board_copy(&probe, &tool_board);
+  undo_record_t undo;
+  for (int i = 2; i < argc; i++) {
+    int m = 0;
+    if (!legal_move_from_text(argv[i], &probe, &m)) {
+      fprintf(stderr, "zorvek-tool keys: illegal move \"%s\"\n", argv[i]);
+      return 2;
+    }
+    board_make_move(&probe, m, &undo);
+  }
+  for (int i = 2; i < argc; i++) {
+    int m = move_from_text(argv[i], &tool_board);
+    board_make_move(&tool_board, m, &undo);
+  }
+  printf("hash 0x%016" PRIX64 "\n", tool_board.hash_key);
+  printf("pawn 0x%016" PRIX64 "\n", tool_board.pawn_hash_key);
+  printf("material 0x%016" PRIX64 "\n", tool_board.material_hash_key);
+  return 0;
+}
+
+int tool_see(int argc, char** argv) {
+  if (argc != 3) return tool_usage("usage: zorvek-tool see FEN MOVE");
+  startup_late_tables();
+  board_from_fen(&tool_board, argv[1]);
+  int m = move_from_text(argv[2], &tool_board);
+  move_list_t list;
+  gen_pseudo_moves(&list, &tool_board);
+  if (m == move_none || (!move_list_contains(&list, m) && !legal_move_from_text(argv[2], &tool_board, &m))) {
+    fprintf(stderr, "zorvek-tool see: not a move of this position \"%s\"\n", argv[2]);
+    return 2;
+  }
+  printf("see %d\n", see_capture(m, &tool_board));
+  return 0;
+}
