@@ -13,7 +13,10 @@
 
 namespace {
 fatal_hook_t fatal_hook = nullptr;
+bool output_enabled = true;
 }
+
+void console_set_output(bool enabled) { output_enabled = enabled; }
 
 void console_init() {
   setvbuf(stdin, nullptr, _IONBF, 0);
@@ -29,6 +32,7 @@ bool read_line(char* buf, int size) {
 }
 
 void send(const char* format, ...) {
+  if (!output_enabled) return;
   char buf[4096];
   va_list ap;
   va_start(ap, format);

@@ -8,6 +8,8 @@ void console_init();
 bool read_line(char* buf, int size);
 void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool stdin_has_input();
+// The companion tool silences protocol output while it searches.
+void console_set_output(bool enabled);
 
 [[noreturn]] void my_error_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void* my_malloc(size_t size);

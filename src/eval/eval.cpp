@@ -1,0 +1,445 @@
+#include "eval/eval.h"
+
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/scale.h"
+#include "position/attack.h"
+#include "position/move.h"
+#include "position/see.h"
+#include "shell/option.h"
+
+int piece_activity_weight;
+int king_safety_weight;
+int passed_pawn_weight;
+
+int mobility_unit[2][256];
+int king_attack_unit[256];
+
+namespace {
+
+constexpr int EVAL_LIMIT = VALUE_MATE_THRESHOLD;
+
+// Colourless piece kinds: the code without its colour bits.
+constexpr int KIND_KNIGHT = KNIGHT_FLAG;
+constexpr int KIND_BISHOP = BISHOP_FLAG;
+constexpr int KIND_ROOK = ROOK_FLAG;
+constexpr int KIND_QUEEN = QUEEN_FLAGS;
+
+
+// Empty squares up to the first occupied one, plus that square's unit (an
+// enemy piece counts, an own piece or the edge does not).
+template <int D>
+inline __attribute__((always_inline)) int eval_ray(const int* squares, const int* unit, int from) {
+  int s = from + D;
+  int count = 0;
+  while (squares[s] == EMPTY) {
+    count++;
+    s += D;
+  }
+  return count + unit[squares[s]];
+}
+
+inline int eval_bishop_count(const int* squares, const int* unit, int from) {
+  return eval_ray<-17>(squares, unit, from) + eval_ray<-15>(squares, unit, from) +
+         eval_ray<15>(squares, unit, from) + eval_ray<17>(squares, unit, from);
+}
+
+inline int eval_rook_count(const int* squares, const int* unit, int from) {
+  return eval_ray<-16>(squares, unit, from) + eval_ray<-1>(squares, unit, from) +
+         eval_ray<1>(squares, unit, from) + eval_ray<16>(squares, unit, from);
+}
+
+inline int eval_file_distance(int a, int b) { return a > b ? a - b : b - a; }
+
+// 7th-rank pressure: the enemy still has pawns on its 2nd rank, or its king
+// is cut off on the last one.
+inline bool eval_seventh_rank_target(const board_t* board, const pawn_entry_t* pawn, int c) {
+  return (pawn->flags[c ^ 1] & PAWN_FLAG_RANK_2) != 0 ||
+         square_relative_rank(board_king_square(board, c ^ 1), c) == RANK_8;
+}
+
+void eval_piece_activity(const board_t* board, const material_entry_t* material,
+                         const pawn_entry_t* pawn, int op[2], int eg[2]) {
+  const int* squares = board->squares;
+  for (int c = 0; c < 2; c++) {
+    int o = c ^ 1;
+    const int* unit = mobility_unit[c];
+    int enemy_king_file = square_file(board_king_square(board, o));
+    bool enemy_king_safety = (material->side_flags[o] & MAT_SIDE_KING_SAFETY) != 0;
+    int op_c = 0;
+    int eg_c = 0;
+    for (const int* p = &board->piece_list[c][1]; *p != 0; p++) {
+      int sq = *p;
+      int kind = squares[sq] & ~3;
+      if (kind == KIND_KNIGHT) {
+        int count = unit[squares[sq - 33]] + unit[squares[sq - 31]] + unit[squares[sq - 18]] +
+                    unit[squares[sq - 14]] + unit[squares[sq + 14]] + unit[squares[sq + 18]] +
+                    unit[squares[sq + 31]] + unit[squares[sq + 33]];
+        op_c += 4 * (count - 4);
+        eg_c += 4 * (count - 4);
+      } else if (kind == KIND_BISHOP) {
+        int count = eval_bishop_count(squares, unit, sq);
+        op_c += 5 * (count - 6);
+        eg_c += 5 * (count - 6);
+      } else if (kind == KIND_ROOK) {
+        int count = eval_rook_count(squares, unit, sq);
+        op_c += 2 * (count - 7);
+        eg_c += 4 * (count - 7);
+        int file = square_file(sq);
+        if (board->pawn_file_bits[c][file] != 0) {
+          op_c -= 10;
+          eg_c -= 10;
+        } else {
+          if (board->pawn_file_bits[o][file] == 0) {
+            op_c += 10;
+            eg_c += 10;
+          }
+          if (enemy_king_safety) {
+            int gap = eval_file_distance(file, enemy_king_file);
+            if (gap == 0) {
+              op_c += 20;
+            } else if (gap == 1) {
+              op_c += 10;
+            }
+          }
+        }
+        if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
+          op_c += 20;
+          eg_c += 40;
+        }
+      } else if (kind == KIND_QUEEN) {
+        int count = eval_bishop_count(squares, unit, sq) + eval_rook_count(squares, unit, sq);
+        op_c += count - 13;
+        eg_c += 2 * (count - 13);
+        if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
+          op_c += 10;
+          eg_c += 20;
+        }
+      }
+    }
+    op[c] = op_c;
+    eg[c] = eg_c;
+  }
+}
+
+// The two king-safety deductions of one colour, unweighted.
+void eval_king_safety(const board_t* board, int c, int* attack, int* shelter) {
+  int king = board_king_square(board, c);
+  int o = c ^ 1;
+  int n = 0;
+  int w = 0;
+  for (const int* p = &board->piece_list[o][1]; *p != 0; p++) {
+    int piece = board->squares[*p];
+    if (attack_reaches_king_zone(board, piece, *p, king)) {
+      n++;
+      w += king_attack_unit[piece];
+    }
+  }
+  *attack = w * king_attack_weight[n] * 20 / 256;
+
+  // Half the current shelter, half the best one castling could still reach.
+  int s = king_shelter_penalty(board, king, c);
+  int m = s;
+  int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
+  int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
+  if ((board->castling & king_side) != 0) {
+    int t = king_shelter_penalty(board, c == WHITE ? G1 : G8, c);
+    if (t < m) m = t;
+  }
+  if ((board->castling & queen_side) != 0) {
+    int t = king_shelter_penalty(board, c == WHITE ? B1 : B8, c);
+    if (t < m) m = t;
+  }
+  *shelter = (s + m) / 2;
+}
+
+void eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2], int eg[2]) {
+  for (int c = 0; c < 2; c++) {
+    int files = pawn->passed_files[c];
+    if (files == 0) continue;
+    int o = c ^ 1;
+    int own_king = board_king_square(board, c);
+    int enemy_king = board_king_square(board, o);
+    bool enemy_bare = board->piece_count[o] == 1;
+
+    while (files != 0) {
+      int file = FILE_A + __builtin_ctz(files);
+      files &= files - 1;
+      int rank = highest_rank[board->pawn_file_bits[c][file]];
+      int sq = square_make(file, rank ^ rank_flip[c]);
+      int front = sq + pawn_step[c];
+      int promo = square_make(file, RANK_8 ^ rank_flip[c]);
+
+      op[c] += rank_bonus(10, 70, rank);
+
+      int f = 0;
+      if (enemy_bare) {
+        bool own_piece_ahead = false;
+        for (const int* p = board->piece_list[c]; *p != 0; p++) {
+          if (square_file(*p) == file && square_relative_rank(*p, c) > rank) own_piece_ahead = true;
+        }
+        if (!own_piece_ahead) {
+          // The square rule: the bare king cannot catch the pawn.
+          int start = rank == RANK_2 ? front : sq;
+          int d = square_distance(start, promo);
+          if (board->side_to_move == o) d++;
+          if (square_distance(enemy_king, promo) > d) f = 920;
+        }
+        if (f == 0 && square_distance(own_king, promo) <= 1 &&
+            square_distance(own_king, sq) <= 1 &&
+            !(square_file(own_king) == file && (file == FILE_A || file == FILE_H))) {
+          // The king escorts the pawn in; a rook pawn's own file is a trap.
+          f = 920;
+        }
+      }
+      if (f == 0) {
+        if (board->squares[front] != EMPTY) {
+          f = 120;
+        } else {
+          f = see_capture(move_make(sq, front), board) < 0 ? 120 : 180;
+        }
+      }
+
+      int u = f - 5 * square_distance(own_king, front) + 20 * square_distance(enemy_king, front);
+      eg[c] += 20;
+      if (u > 0) eg[c] += rank_bonus(0, u, rank);
+    }
+  }
+}
+
+// Trapped bishops, bishops hemmed in by their centre pawns and rooks shut in
+// by an uncastled king.
+void eval_patterns(const int* sq, int* opening, int* endgame) {
+  int both = 0;
+  int op = 0;
+  if ((sq[A7] == WHITE_BISHOP && sq[B6] == BLACK_PAWN) ||
+      (sq[B8] == WHITE_BISHOP && sq[C7] == BLACK_PAWN)) {
+    both -= 100;
+  }
+  if ((sq[H7] == WHITE_BISHOP && sq[G6] == BLACK_PAWN) ||
+      (sq[G8] == WHITE_BISHOP && sq[F7] == BLACK_PAWN)) {
+    both -= 100;
+  }
+  if ((sq[A2] == BLACK_BISHOP && sq[B3] == WHITE_PAWN) ||
+      (sq[B1] == BLACK_BISHOP && sq[C2] == WHITE_PAWN)) {
+    both += 100;
+  }
+  if ((sq[H2] == BLACK_BISHOP && sq[G3] == WHITE_PAWN) ||
+      (sq[G1] == BLACK_BISHOP && sq[F2] == WHITE_PAWN)) {
+    both += 100;
+  }
+  if (sq[A6] == WHITE_BISHOP && sq[B5] == BLACK_PAWN) both -= 50;
+  if (sq[H6] == WHITE_BISHOP && sq[G5] == BLACK_PAWN) both -= 50;
+  if (sq[A3] == BLACK_BISHOP && sq[B4] == WHITE_PAWN) both += 50;
+  if (sq[H3] == BLACK_BISHOP && sq[G4] == WHITE_PAWN) both += 50;
+
+  if (sq[D2] == WHITE_PAWN && sq[D3] != EMPTY && sq[C1] == WHITE_BISHOP) op -= 50;
+  if (sq[E2] == WHITE_PAWN && sq[E3] != EMPTY && sq[F1] == WHITE_BISHOP) op -= 50;
+  if (sq[D7] == BLACK_PAWN && sq[D6] != EMPTY && sq[C8] == BLACK_BISHOP) op += 50;
+  if (sq[E7] == BLACK_PAWN && sq[E6] != EMPTY && sq[F8] == BLACK_BISHOP) op += 50;
+
+  if ((sq[C1] == WHITE_KING &&
+       (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK || sq[B1] == WHITE_ROOK)) ||
+      (sq[B1] == WHITE_KING && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK))) {
+    op -= 50;
+  }
+  if ((sq[F1] == WHITE_KING &&
+       (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK || sq[G1] == WHITE_ROOK)) ||
+      (sq[G1] == WHITE_KING && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK))) {
+    op -= 50;
+  }
+  if ((sq[C8] == BLACK_KING &&
+       (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK || sq[B8] == BLACK_ROOK)) ||
+      (sq[B8] == BLACK_KING && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK))) {
+    op += 50;
+  }
+  if ((sq[F8] == BLACK_KING &&
+       (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK || sq[G8] == BLACK_ROOK)) ||
+      (sq[G8] == BLACK_KING && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK))) {
+    op += 50;
+  }
+  *opening = both + op;
+  *endgame = both;
+}
+
+// One code path for the search and for the breakdown: with kTerms false the
+// compiler drops every store into the record.
+template <bool kTerms>
+int eval_core(const board_t* board, eval_terms_t* terms) {
+  // 1. Cached material and pawn structure, kept piece-square sums.
+  material_entry_t material;
+  pawn_entry_t pawn;
+  material_probe(&material, board);
+  pawn_probe(&pawn, board);
+
+  int opening = material.opening + board->psq_opening + pawn.opening;
+  int endgame = material.endgame + board->psq_endgame + pawn.endgame;
+  if constexpr (kTerms) {
+    terms->material_opening = material.opening;
+    terms->material_endgame = material.endgame;
+    terms->psq_opening = board->psq_opening;
+    terms->psq_endgame = board->psq_endgame;
+    terms->pawn_opening = pawn.opening;
+    terms->pawn_endgame = pawn.endgame;
+    terms->phase = material.phase;
+  }
+
+  // 2. Scale factors; a dead draw needs nothing else.
+  int scale[2];
+  eval_scale_factors(board, &material, &pawn, scale);
+  if (scale[WHITE] == 0 && scale[BLACK] == 0) {
+    if constexpr (kTerms) {
+      terms->dead_draw = true;
+      terms->scale[WHITE] = 0;
+      terms->scale[BLACK] = 0;
+      terms->score = 0;
+    }
+    return 0;
+  }
+
+  // 3. Piece activity.
+  {
+    int op[2] = {0, 0};
+    int eg[2] = {0, 0};
+    eval_piece_activity(board, &material, &pawn, op, eg);
+    int add_op = (op[WHITE] - op[BLACK]) * piece_activity_weight / 256;
+    int add_eg = (eg[WHITE] - eg[BLACK]) * piece_activity_weight / 256;
+    opening += add_op;
+    endgame += add_eg;
+    if constexpr (kTerms) {
+      terms->activity_opening = add_op;
+      terms->activity_endgame = add_eg;
+    }
+  }
+
+  // 4. King safety, opening only.
+  {
+    int ks[2] = {0, 0};
+    for (int c = 0; c < 2; c++) {
+      int attack = 0;
+      int shelter = 0;
+      if ((material.side_flags[c] & MAT_SIDE_KING_SAFETY) != 0) {
+        eval_king_safety(board, c, &attack, &shelter);
+      }
+      ks[c] = -attack - shelter;
+      if constexpr (kTerms) {
+        terms->king_attack[c] = attack;
+        terms->king_shelter[c] = shelter;
+      }
+    }
+    int add = (ks[WHITE] - ks[BLACK]) * king_safety_weight / 256;
+    opening += add;
+    if constexpr (kTerms) terms->king_safety_opening = add;
+  }
+
+  // 5. Passed pawns.
+  {
+    int op[2] = {0, 0};
+    int eg[2] = {0, 0};
+    eval_passed_pawns(board, &pawn, op, eg);
+    int add_op = (op[WHITE] - op[BLACK]) * passed_pawn_weight / 256;
+    int add_eg = (eg[WHITE] - eg[BLACK]) * passed_pawn_weight / 256;
+    opening += add_op;
+    endgame += add_eg;
+    if constexpr (kTerms) {
+      terms->passed_opening = add_op;
+      terms->passed_endgame = add_eg;
+    }
+  }
+
+  // 6. Patterns, unweighted.
+  {
+    int add_op;
+    int add_eg;
+    eval_patterns(board->squares, &add_op, &add_eg);
+    opening += add_op;
+    endgame += add_eg;
+    if constexpr (kTerms) {
+      terms->pattern_opening = add_op;
+      terms->pattern_endgame = add_eg;
+    }
+  }
+
+  // 7. Blend by phase, scale toward the draw, clamp, side to move.
+  int phase = material.phase;
+  int score = (opening * (256 - phase) + endgame * phase) / 256;
+
+  if ((material.flags & MAT_FLAG_OPPOSITE_BISHOPS) != 0 &&
+      square_colour(board->piece_list[WHITE][1]) != square_colour(board->piece_list[BLACK][1])) {
+    for (int c = 0; c < 2; c++) {
+      if (scale[c] == 16) scale[c] = 8;
+    }
+  }
+  if (score > 0) {
+    score = score * scale[WHITE] / 16;
+  } else if (score < 0) {
+    score = score * scale[BLACK] / 16;
+  }
+  if (score > EVAL_LIMIT) score = EVAL_LIMIT;
+  if (score < -EVAL_LIMIT) score = -EVAL_LIMIT;
+  if (board->side_to_move == BLACK) score = -score;
+
+  if constexpr (kTerms) {
+    terms->dead_draw = false;
+    terms->scale[WHITE] = scale[WHITE];
+    terms->scale[BLACK] = scale[BLACK];
+    terms->score = score;
+  }
+  return score;
+}
+
+}  // namespace
+
+void eval_init() {
+  piece_activity_weight = option_weight(option_get_int("Piece Activity"));
+  king_safety_weight = option_weight(option_get_int("King Safety"));
+  passed_pawn_weight = option_weight(option_get_int("Passed Pawns"));
+
+  for (int i = 0; i < 256; i++) {
+    mobility_unit[WHITE][i] = 0;
+    mobility_unit[BLACK][i] = 0;
+    king_attack_unit[i] = 0;
+  }
+  constexpr int white_pieces[6] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP,
+                                   WHITE_ROOK, WHITE_QUEEN,  WHITE_KING};
+  constexpr int black_pieces[6] = {BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP,
+                                   BLACK_ROOK, BLACK_QUEEN,  BLACK_KING};
+  mobility_unit[WHITE][EMPTY] = 1;
+  mobility_unit[BLACK][EMPTY] = 1;
+  for (int i = 0; i < 6; i++) {
+    mobility_unit[WHITE][black_pieces[i]] = 1;
+    mobility_unit[BLACK][white_pieces[i]] = 1;
+  }
+  king_attack_unit[WHITE_KNIGHT] = king_attack_unit[BLACK_KNIGHT] = 1;
+  king_attack_unit[WHITE_BISHOP] = king_attack_unit[BLACK_BISHOP] = 1;
+  king_attack_unit[WHITE_ROOK] = king_attack_unit[BLACK_ROOK] = 2;
+  king_attack_unit[WHITE_QUEEN] = king_attack_unit[BLACK_QUEEN] = 4;
+}
+
+int king_shelter_penalty(const board_t* board, int square, int colour) {
+  int r = square_relative_rank(square, colour);
+  int king_file = square_file(square);
+  const int* own = board->pawn_file_bits[colour];
+  const int* enemy = board->pawn_file_bits[colour ^ 1];
+  int shelter = 0;
+  int storm = 0;
+  for (int f = king_file - 1; f <= king_file + 1; f++) {
+    if (f < FILE_A || f > FILE_H) continue;
+    // 36 - (8 - d)^2 with d the rank of the nearest own pawn in front.
+    int gap = RANK_8 - lowest_rank[own[f] & ranks_at_or_above[r]];
+    int term = 36 - gap * gap;
+    shelter += f == king_file ? 2 * term : term;
+    int advanced = highest_rank[enemy[f]];
+    if (advanced >= RANK_4 && advanced <= RANK_6) storm += storm_penalty[advanced - RANK_4];
+  }
+  // An intact wall is still charged one pawn step's worth.
+  if (shelter == 0) shelter = 11;
+  return shelter + storm;
+}
+
+int eval_position(const board_t* board) { return eval_core<false>(board, nullptr); }
+
+int eval_position_terms(const board_t* board, eval_terms_t* terms) {
+  *terms = eval_terms_t{};
+  return eval_core<true>(board, terms);
+}

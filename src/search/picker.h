@@ -1,0 +1,71 @@
+// Move ordering: the per-node move picker, capture scoring, killers and
+// history.
+#pragma once
+
+#include <cstdint>
+
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/move.h"
+
+// Phase codes. The end code is 0 so that a picker can never run past the end
+// of its sequence, whatever the table holds.
+constexpr int PHASE_END = 0;
+constexpr int PHASE_EVASION = 1;
+constexpr int PHASE_TABLE_MOVE = 2;
+constexpr int PHASE_GOOD_CAPTURES = 3;
+constexpr int PHASE_KILLERS = 4;
+constexpr int PHASE_QUIET = 5;
+constexpr int PHASE_BAD_CAPTURES = 6;
+constexpr int PHASE_QS_EVASION = 7;
+constexpr int PHASE_QS_CAPTURES = 8;
+
+constexpr int PHASE_TABLE_SIZE = 12;
+constexpr int KILLER_HEIGHTS = 256;
+constexpr int HISTORY_COUNTERS = 12 * 64;
+
+struct move_picker_t {
+  int height;
+  int table_move;
+  int killer_1;
+  int killer_2;
+  int phase_pos;
+  int current_phase;
+  int list_pos;
+  board_t* board;
+  const check_info_t* check;
+  move_list_t list;
+  move_list_t deferred;
+};
+
+// Every node kind's phase sequence, each closed by PHASE_END, and where each
+// sequence starts.
+extern int phase_table[PHASE_TABLE_SIZE];
+extern int phase_start_main;
+extern int phase_start_evasion;
+extern int phase_start_qs_evasion;
+extern int phase_start_qs_captures;
+
+extern uint16_t killer_table[KILLER_HEIGHTS][2];
+// Indexed by the 12-index of the moving piece times 64 plus the target's
+// 64-index.
+extern uint16_t history_score[HISTORY_COUNTERS];
+
+void ordering_init();
+
+void picker_init(move_picker_t* picker, board_t* board, const check_info_t* check, int height,
+                 int table_move);
+int picker_next(move_picker_t* picker);
+void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* check);
+int picker_next_qs(move_picker_t* picker);
+
+// Both scorers expect tactical moves where they apply the capture score and
+// leave lists of fewer than two moves untouched.
+void picker_score_captures(move_list_t* list, const board_t* board);
+void picker_score_all(move_list_t* list, const board_t* board, int height, int table_move);
+
+void history_best_move(int move, const board_t* board, int depth, int height);
+
+inline int history_index(int move, const board_t* board) {
+  return piece_to_12[board->squares[move_from(move)]] * 64 + square_to_64[move_to(move)];
+}

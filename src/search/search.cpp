@@ -1,0 +1,198 @@
+#include "search/search.h"
+
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "position/attack.h"
+#include "position/legal.h"
+#include "position/make.h"
+#include "search/hash.h"
+#include "search/picker.h"
+#include "search/state.h"
+
+int search_full_width(board_t* board, int alpha, int beta, int depth, int height, uint16_t* pv, int node_type) {
+  // 1. The horizon belongs to the quiescence search, which counts its own node.
+  if (depth <= 0) return search_quiescence(board, alpha, beta, height, pv);
+
+  // 2. Node entry.
+  search_node_entry(height, pv);
+
+  // 3. Draws by rule or by material come before the table, so no stored
+  //    bound can hide them.
+  if (board_draw_by_rule(board) || eval_known_draw(board)) return VALUE_DRAW;
+
+  // 4. Table probe: the move orders every node; bounds cut only outside the
+  //    principal variation.
+  int table_move = move_none;
+  int lower_depth = -128, upper_depth = -128, lower_value = -VALUE_INF, upper_value = VALUE_INF;
+  bool found = hash_probe(&hash_table, board->hash_key, &table_move, &lower_depth, &upper_depth,
+                          &lower_value, &upper_value);
+  if (node_type != 0 && found) {
+    if (lower_depth >= depth) {
+      int lo = value_from_table(lower_value, height);
+      if (lo >= beta) return lo;
+      if (upper_depth >= depth) {
+        int hi = value_from_table(upper_value, height);
+        if (hi <= alpha) return hi;
+        if (hi == lo) return lo;
+      } else if (lo == VALUE_INF) {
+        return lo;
+      }
+    } else if (upper_depth >= depth) {
+      int hi = value_from_table(upper_value, height);
+      if (hi <= alpha) return hi;
+      if (hi == -VALUE_INF) return hi;
+    }
+  }
+
+  // 5. The recursion ends at the height limit.
+  if (height == HEIGHT_MAX) return eval_position(board);
+
+  // 6. Move picker.
+  check_info_t check;
+  attack_check_info(board, &check);
+  move_picker_t picker;
+  picker_init(&picker, board, &check, height, table_move);
+
+  // 7. Move loop with principal-variation windows.
+  int entry_alpha = alpha;
+  int best = VALUE_NONE;
+  int best_move = move_none;
+  uint16_t child_pv[PV_SIZE];
+  undo_record_t undo;
+  for (int m = picker_next(&picker); m != move_none; m = picker_next(&picker)) {
+    board_make_move(board, m, &undo);
+    if (depth > 1) hash_prefetch(&hash_table, board->hash_key);
+    int v;
+    if (node_type != 0 || best == VALUE_NONE) {
+      v = -search_full_width(board, -beta, -alpha, depth - 1, height + 1, child_pv, -node_type);
+    } else {
+      v = -search_full_width(board, -alpha - 1, -alpha, depth - 1, height + 1, child_pv, 1);
+      if (v > alpha) v = -search_full_width(board, -beta, -alpha, depth - 1, height + 1, child_pv, 0);
+    }
+    board_unmake_move(board, m, &undo);
+
+    if (v > best) {
+      best = v;
+      pv_prepend(pv, m, child_pv);
+      if (v > alpha) {
+        best_move = m;
+        if (v >= beta) break;
+        alpha = v;
+      }
+    }
+    if (node_type == 1) node_type = -1;
+  }
+
+  // 8. No move: mate or stalemate, neither stored.
+  if (best == VALUE_NONE) return check.checker_count != 0 ? height - VALUE_MATE : VALUE_DRAW;
+
+  // 9. Killers and history learn from the move that raised alpha or cut off.
+  if (best_move != move_none) history_best_move(best_move, board, depth, height);
+
+  // 10. Store the result as bounds.
+  int lower = best > entry_alpha ? value_to_table(best, height) : -VALUE_INF;
+  int upper = best < beta ? value_to_table(best, height) : VALUE_INF;
+  hash_store(&hash_table, board->hash_key, best_move, depth, lower, upper);
+  return best;
+}
+
+void search_store_pv(const uint16_t* pv, board_t* board) {
+  int m = pv[0];
+  if (!move_is_valid(m)) return;
+  undo_record_t undo;
+  board_make_move(board, m, &undo);
+  search_store_pv(pv + 1, board);
+  board_unmake_move(board, m, &undo);
+  hash_store(&hash_table, board->hash_key, m, PV_DEPTH, -VALUE_INF, VALUE_INF);
+}
+
+namespace {
+
+void root_new_best(int m, int v, int flags, int depth, const uint16_t* child_pv) {
+  best_line.move = m;
+  best_line.value = v;
+  best_line.flags = flags;
+  best_line.depth = depth;
+  pv_prepend(best_line.pv, m, child_pv);
+  search_report_best();
+}
+
+void root_set_move(int m, int index, int count, int depth) {
+  root_state.depth = depth;
+  root_state.move = m;
+  root_state.move_index = index;
+  root_state.move_count = count;
+  search_report_root_move();
+}
+
+}  // namespace
+
+int search_root_node(move_list_t* list, board_t* board, int depth) {
+  search_stats.node_count++;
+  search_control.check_countdown--;
+  if (list->size == 0) return VALUE_NONE;
+
+  for (int i = 0; i < list->size; i++) list->value[i] = VALUE_NONE;
+  int best = VALUE_NONE;
+  int alpha = -VALUE_INF;
+  int n = list->size;
+  uint16_t child_pv[PV_SIZE];
+  undo_record_t undo;
+
+  for (int i = 0; i < n; i++) {
+    int m = list->move[i];
+    root_set_move(m, i, n, depth);
+    board_make_move(board, m, &undo);
+    int v;
+    if (i == 0) {
+      v = -search_full_width(board, -VALUE_INF, -alpha, depth - 1, 1, child_pv, 0);
+    } else {
+      v = -search_full_width(board, -alpha - 1, -alpha, depth - 1, 1, child_pv, 1);
+      if (v > alpha) {
+        root_state.limit_reached = false;
+        search_report_root_move();
+        v = -search_full_width(board, -VALUE_INF, -alpha, depth - 1, 1, child_pv, 0);
+      }
+    }
+    board_unmake_move(board, m, &undo);
+
+    if (v <= alpha) {
+      list->value[i] = -VALUE_INF;
+      if (i == 0) {
+        root_new_best(m, v, BOUND_UPPER, depth, child_pv);
+        best = v;
+      } else if (v > best) {
+        best = v;
+      }
+    } else if (v < VALUE_INF) {
+      list->value[i] = (int16_t)v;
+      root_new_best(m, v, BOUND_EXACT, depth, child_pv);
+      alpha = v;
+      best = v;
+    } else {
+      list->value[i] = VALUE_INF;
+      if (v > best) {
+        root_new_best(m, v, BOUND_LOWER, depth, child_pv);
+        move_list_sort(list);
+        return v;
+      }
+    }
+  }
+
+  // Failed-low moves share one value and keep the previous order, so the
+  // new best leads the next iteration and the rest keep theirs.
+  move_list_sort(list);
+  if (best >= -29999 && best <= 29999) search_store_pv(best_line.pv, board);
+  return best;
+}
+
+void search_root_prepare(move_list_t* list, board_t* board) {
+  move_list_canonical_values(list);
+  move_list_sort(list);
+  int table_move = move_none;
+  int lower_depth, upper_depth, lower_value, upper_value;
+  hash_probe(&hash_table, board->hash_key, &table_move, &lower_depth, &upper_depth, &lower_value,
+             &upper_value);
+  picker_score_all(list, board, 0, table_move);
+  move_list_sort(list);
+}

@@ -1,0 +1,24 @@
+// The UCI command loop and its handlers.
+#pragma once
+
+struct uci_state_t {
+  bool searching;
+  bool wait_for_stop;
+  bool bestmove_pending;
+  bool tables_ready;
+};
+
+extern uci_state_t uci_state;
+
+[[noreturn]] void uci_loop();
+void uci_step();
+// Handles one line as uci_step does after reading it; the line may be changed.
+void uci_handle_line(char* line);
+void late_init();
+void parse_go(char* line);
+void parse_position(char* line);
+void parse_setoption(char* line);
+
+// Reads one input line whole, whatever its length, without its line end
+// (LF or CR LF). Returns false at the end of input.
+bool uci_read_line(char** line);

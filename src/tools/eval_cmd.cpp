@@ -1,0 +1,199 @@
+// eval: the evaluation's terms for one position; bench --eval: its speed.
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/pst.h"
+#include "position/fen.h"
+#include "position/gen.h"
+#include "position/make.h"
+#include "shell/console.h"
+#include "shell/option.h"
+#include "shell/startup.h"
+#include "tools/tool.h"
+
+namespace {
+
+const char eval_usage[] = "usage: zorvek-tool eval [--weights M,A,K,P,PP] FEN";
+const char eval_speed_usage[] = "usage: zorvek-tool bench --eval [DEPTH]";
+
+const char* const weight_options[5] = {"Material", "Piece Activity", "King Safety",
+                                       "Pawn Structure", "Passed Pawns"};
+
+board_t eval_tool_board;
+
+// Five percentages 0..400 separated by commas, nothing else.
+bool eval_parse_weights(const char* text, int weights[5]) {
+  const char* p = text;
+  for (int i = 0; i < 5; i++) {
+    if (*p < '0' || *p > '9') return false;
+    int v = 0;
+    while (*p >= '0' && *p <= '9') {
+      v = v * 10 + (*p - '0');
+      if (v > 400) return false;
+      p++;
+    }
+    weights[i] = v;
+    if (i < 4) {
+      if (*p != ',') return false;
+      p++;
+    }
+  }
+  return *p == '\0';
+}
+
+void eval_print_row(const char* name, int opening, int endgame) {
+  printf("%-16s %8d %8d\n", name, opening, endgame);
+}
+
+}  // namespace
+
+int tool_eval(int argc, char** argv) {
+  int first = 1;
+  int weights[5];
+  bool have_weights = false;
+  if (argc > 1 && strcmp(argv[1], "--weights") == 0) {
+    if (argc < 3 || !eval_parse_weights(argv[2], weights)) return tool_usage(eval_usage);
+    have_weights = true;
+    first = 3;
+  }
+  if (first >= argc) return tool_usage(eval_usage);
+
+  // The FEN may come as one argument or as its six fields.
+  char fen[512];
+  fen[0] = '\0';
+  size_t used = 0;
+  for (int i = first; i < argc; i++) {
+    size_t len = strlen(argv[i]);
+    if (used + len + 2 > sizeof(fen)) return tool_usage(eval_usage);
+    if (used > 0) fen[used++] = ' ';
+    memcpy(fen + used, argv[i], len + 1);
+    used += len;
+  }
+
+  // The weights are read by the option-dependent initialisation, so they go
+  // in before it runs.
+  if (have_weights) {
+    char text[16];
+    for (int i = 0; i < 5; i++) {
+      snprintf(text, sizeof(text), "%d", weights[i]);
+      option_set(weight_options[i], text);
+    }
+  }
+  startup_late_tables();
+  board_from_fen(&eval_tool_board, fen);
+
+  eval_terms_t t;
+  int score = eval_position_terms(&eval_tool_board, &t);
+
+  printf("%-16s %8s %8s\n", "term (white)", "opening", "endgame");
+  eval_print_row("material", t.material_opening, t.material_endgame);
+  eval_print_row("piece-square", t.psq_opening, t.psq_endgame);
+  eval_print_row("pawn structure", t.pawn_opening, t.pawn_endgame);
+  if (t.dead_draw) {
+    printf("dead draw: no positional term is computed\n");
+  } else {
+    eval_print_row("piece activity", t.activity_opening, t.activity_endgame);
+    printf("%-16s %8d %8s\n", "king safety", t.king_safety_opening, "-");
+    printf("%-16s %8s white attack %d shelter %d, black attack %d shelter %d\n", "", "",
+           t.king_attack[WHITE], t.king_shelter[WHITE], t.king_attack[BLACK],
+           t.king_shelter[BLACK]);
+    eval_print_row("passed pawns", t.passed_opening, t.passed_endgame);
+    eval_print_row("patterns", t.pattern_opening, t.pattern_endgame);
+  }
+  printf("phase %d\n", t.phase);
+  printf("scale white %d black %d\n", t.scale[WHITE], t.scale[BLACK]);
+  printf("eval %d\n", score);
+  return 0;
+}
+
+namespace {
+
+const char* const eval_speed_fens[] = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "r1bq1rk1/pp1nbppp/2p1pn2/3p4/2PP4/2NBPN2/PPQ2PPP/R1B1K2R w KQ - 2 8",
+};
+
+// Positions are gathered in small batches and evaluated back to back, so
+// the timing covers the evaluation alone and the batch stays in cache.
+constexpr int EVAL_BATCH = 64;
+constexpr size_t EVAL_BOARD_BYTES = offsetof(board_t, history);
+
+struct eval_speed_t {
+  board_t* batch;
+  int pending;
+  bool timed;
+  long long evals;
+  long long checksum;
+  double seconds;
+};
+
+void eval_speed_flush(eval_speed_t* s) {
+  double start = clock_wall_seconds();
+  long long sum = 0;
+  for (int i = 0; i < s->pending; i++) sum += eval_position(&s->batch[i]);
+  double elapsed = clock_wall_seconds() - start;
+  if (s->timed) {
+    s->seconds += elapsed;
+    s->evals += s->pending;
+    s->checksum += sum;
+  }
+  s->pending = 0;
+}
+
+void eval_speed_walk(eval_speed_t* s, board_t* board, int depth) {
+  memcpy(&s->batch[s->pending++], board, EVAL_BOARD_BYTES);
+  if (s->pending == EVAL_BATCH) eval_speed_flush(s);
+  if (depth == 0) return;
+  move_list_t list;
+  gen_all_legal_moves(&list, board);
+  undo_record_t undo;
+  for (int i = 0; i < list.size; i++) {
+    board_make_move(board, list.move[i], &undo);
+    eval_speed_walk(s, board, depth - 1);
+    board_unmake_move(board, list.move[i], &undo);
+  }
+}
+
+}  // namespace
+
+int tool_eval_speed(int argc, char** argv) {
+  int depth = 3;
+  if (argc > 3) return tool_usage(eval_speed_usage);
+  if (argc == 3) {
+    char* end = nullptr;
+    long v = strtol(argv[2], &end, 10);
+    if (end == argv[2] || *end != '\0' || v < 1 || v > 5) return tool_usage(eval_speed_usage);
+    depth = (int)v;
+  }
+  startup_late_tables();
+
+  eval_speed_t s;
+  s.batch = (board_t*)my_malloc(sizeof(board_t) * EVAL_BATCH);
+  s.pending = 0;
+  s.evals = 0;
+  s.checksum = 0;
+  s.seconds = 0.0;
+  // First pass fills the pawn and material caches; the second is measured.
+  for (int pass = 0; pass < 2; pass++) {
+    s.timed = pass == 1;
+    for (const char* fen : eval_speed_fens) {
+      board_from_fen(&eval_tool_board, fen);
+      eval_speed_walk(&s, &eval_tool_board, depth);
+    }
+    eval_speed_flush(&s);
+  }
+  my_free(s.batch);
+
+  long long ms = (long long)(s.seconds * 1000.0 + 0.5);
+  long long eps = s.seconds > 0 ? (long long)((double)s.evals / s.seconds) : 0;
+  printf("positions %lld, depth %d, checksum %lld\n", s.evals, depth, s.checksum);
+  printf("evalbench: evals %lld time %lld eps %lld\n", s.evals, ms, eps);
+  return 0;
+}

@@ -1,0 +1,38 @@
+// Runs a built executable as a child with pipes on its standard streams, the
+// way a GUI does, so protocol tests talk to the real engine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class engine_process_t {
+ public:
+  // Starts BIN_DIR/name (zorvek by default) with no arguments.
+  explicit engine_process_t(const std::string& name = "zorvek", const std::vector<std::string>& args = {});
+  ~engine_process_t();
+  engine_process_t(const engine_process_t&) = delete;
+  engine_process_t& operator=(const engine_process_t&) = delete;
+
+  void send(const std::string& line);  // appends "\n"
+  void send_raw(const std::string& bytes);
+  void close_input();
+
+  // Next stdout line, or false after timeout_ms or at the end of output.
+  bool read_line(std::string* line, int timeout_ms = 10000);
+  // Reads until a line starting with prefix; collects every line read.
+  bool read_until(const std::string& prefix, std::vector<std::string>* lines, int timeout_ms = 20000);
+  // Waits for the exit; returns the status, or -1 after a timeout (the child is then killed).
+  int wait_exit(int timeout_ms = 10000);
+  std::string read_stderr();
+
+ private:
+  int pid_ = -1;
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  std::string out_buffer_;
+  bool out_eof_ = false;
+  int status_ = -2;
+};
+
+std::string engine_binary_path(const std::string& name);
