@@ -192,6 +192,38 @@ double go_increment(const char* token) { return my_atoi(token) / 1000.0; }
 
 }  // namespace
 
+bool go_apply_limits(const go_limits_t* go) {
+  search_reset();
+  if (go->depth >= 0) {
+    search_request.has_depth_limit = true;
+    search_request.depth_limit = go->depth;
+  } else if (go->mate >= 0) {
+    search_request.has_depth_limit = true;
+    search_request.depth_limit = (int)std::min<long long>(2LL * go->mate - 1, INT_MAX);
+  }
+  bool white = search_request.board.side_to_move == WHITE;
+  double time = white ? go->wtime : go->btime;
+  double inc = white ? go->winc : go->binc;
+  int movestogo = go->movestogo;
+  if (movestogo < 1 || movestogo > 30) movestogo = 30;
+  if (go->movetime >= 0.0) {
+    search_request.has_time_limit = true;
+    search_request.time_alloc = 5.0 * go->movetime;
+    search_request.time_max = go->movetime;
+  } else if (time >= 0.0) {
+    search_request.has_time_limit = true;
+    double t = std::max(0.0, time * 0.95 - 1.0);
+    double total = t + std::max(0.0, inc) * (movestogo - 1);
+    double alloc = total / movestogo;
+    if (option_get_bool("Ponder")) alloc *= 1.25;
+    search_request.time_alloc = std::min(t, alloc);
+    search_request.time_max = std::min(t, std::max(search_request.time_alloc, total * 0.5));
+  }
+  bool wait_for_stop = go->infinite || go->ponder;
+  if (wait_for_stop) search_request.infinite = true;
+  return wait_for_stop;
+}
+
 void parse_go(char* line) {
   uci_state_t& st = uci_state;
   if (st.searching || st.bestmove_pending) return;
@@ -204,62 +236,33 @@ void parse_go(char* line) {
   if (token == nullptr) {
     search_reset();
   } else {
-    int depth = -1, mate = -1, movestogo = -1;
-    double wtime = -1.0, btime = -1.0, winc = -1.0, binc = -1.0, movetime = -1.0;
-    bool infinite = false, ponder = false;
+    go_limits_t go = {-1, -1, -1, -1.0, -1.0, -1.0, -1.0, -1.0, false, false};
     for (; token != nullptr; token = strtok_r(nullptr, " ", &save)) {
       if (strcmp(token, "binc") == 0) {
-        binc = go_increment(go_value(&save));
+        go.binc = go_increment(go_value(&save));
       } else if (strcmp(token, "btime") == 0) {
-        btime = go_seconds(go_value(&save));
+        go.btime = go_seconds(go_value(&save));
       } else if (strcmp(token, "depth") == 0) {
-        depth = my_atoi(go_value(&save));
+        go.depth = my_atoi(go_value(&save));
       } else if (strcmp(token, "infinite") == 0) {
-        infinite = true;
+        go.infinite = true;
       } else if (strcmp(token, "mate") == 0) {
-        mate = my_atoi(go_value(&save));
+        go.mate = my_atoi(go_value(&save));
       } else if (strcmp(token, "movestogo") == 0) {
-        movestogo = my_atoi(go_value(&save));
+        go.movestogo = my_atoi(go_value(&save));
       } else if (strcmp(token, "movetime") == 0) {
-        movetime = go_seconds(go_value(&save));
+        go.movetime = go_seconds(go_value(&save));
       } else if (strcmp(token, "nodes") == 0) {
         parse_int64(go_value(&save));
       } else if (strcmp(token, "ponder") == 0) {
-        ponder = true;
+        go.ponder = true;
       } else if (strcmp(token, "winc") == 0) {
-        winc = go_increment(go_value(&save));
+        go.winc = go_increment(go_value(&save));
       } else if (strcmp(token, "wtime") == 0) {
-        wtime = go_seconds(go_value(&save));
+        go.wtime = go_seconds(go_value(&save));
       }
     }
-
-    search_reset();
-    if (depth >= 0) {
-      search_request.has_depth_limit = true;
-      search_request.depth_limit = depth;
-    } else if (mate >= 0) {
-      search_request.has_depth_limit = true;
-      search_request.depth_limit = (int)std::min<long long>(2LL * mate - 1, INT_MAX);
-    }
-    bool white = search_request.board.side_to_move == WHITE;
-    double time = white ? wtime : btime;
-    double inc = white ? winc : binc;
-    if (movestogo < 1 || movestogo > 30) movestogo = 30;
-    if (movetime >= 0.0) {
-      search_request.has_time_limit = true;
-      search_request.time_alloc = 5.0 * movetime;
-      search_request.time_max = movetime;
-    } else if (time >= 0.0) {
-      search_request.has_time_limit = true;
-      double t = std::max(0.0, time * 0.95 - 1.0);
-      double total = t + std::max(0.0, inc) * (movestogo - 1);
-      double alloc = total / movestogo;
-      if (option_get_bool("Ponder")) alloc *= 1.25;
-      search_request.time_alloc = std::min(t, alloc);
-      search_request.time_max = std::min(t, std::max(search_request.time_alloc, total * 0.5));
-    }
-    wait_for_stop = infinite || ponder;
-    if (wait_for_stop) search_request.infinite = true;
+    wait_for_stop = go_apply_limits(&go);
   }
 
   st.searching = true;
