@@ -122,7 +122,7 @@ const char* const eval_speed_fens[] = {
 
 // Positions are gathered in small batches and evaluated back to back, so
 // the timing covers the evaluation alone and the batch stays in cache.
-constexpr int EVAL_BATCH = 64;
+constexpr int EVAL_BATCH = 4;
 constexpr size_t EVAL_BOARD_BYTES = offsetof(board_t, history);
 
 struct eval_speed_t {

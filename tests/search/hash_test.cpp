@@ -213,19 +213,19 @@ TEST_F(HashTable, ReplacesShallowestOfCurrentSearch) {
 }
 
 TEST_F(HashTable, ReplacesOlderSearchBeforeAnyDepth) {
-  store_high(1, 0, 20);
+  // Even the deepest entries of the last search go before the root's
+  // depth -127 entries of this one.
+  for (uint32_t high = 1; high <= 4; high++) store_high(high, 0, 120);
   hash_new_search(&table_);
-  store_high(2, 0, 10);
-  store_high(3, 0, 12);
-  store_high(4, 0, 11);
-  ASSERT_EQ(cluster()[0].key_high, 1u);  // the empty slots went first
+  for (uint32_t high = 5; high <= 7; high++) store_high(high, 0, -127);
+  ASSERT_EQ(cluster()[2].key_high, 7u);
 
-  store_high(5, 0, 15);
-  EXPECT_EQ(cluster()[0].key_high, 5u);
-  store_high(6, 0, 13);
-  EXPECT_EQ(cluster()[1].key_high, 6u);
-  EXPECT_TRUE(probe_high(3).hit);
-  EXPECT_TRUE(probe_high(4).hit);
+  store_high(8, 0, 15);
+  EXPECT_EQ(cluster()[3].key_high, 8u);
+  EXPECT_FALSE(probe_high(4).hit);
+  // Now all of this search: the shallow root entries go first.
+  store_high(9, 0, 13);
+  EXPECT_EQ(cluster()[0].key_high, 9u);
 }
 
 TEST_F(HashTable, ProbeHitKeepsEntryYoung) {
@@ -249,6 +249,9 @@ TEST_F(HashTable, UsedCountCountsEntriesTakenFromOtherGenerations) {
   EXPECT_EQ(table_.used_count, 3u);
   store_high(2, 55, 4);  // same search, same entry
   EXPECT_EQ(table_.used_count, 3u);
+  store_high(4, 0, 3);
+  store_high(5, 0, 3);  // displaces an entry of this search
+  EXPECT_EQ(table_.used_count, 4u);
 
   hash_new_search(&table_);
   EXPECT_EQ(table_.used_count, 0u);
