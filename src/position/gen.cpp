@@ -167,5 +167,48 @@ void gen_all_legal_moves(move_list_t* list, const board_t* board) {
     return;
   }
   gen_pseudo_moves(list, board);
-  move_list_filter(list, board, move_is_legal, true);
+
+  // The same verdicts as move_is_legal, with the pins found once for the
+  // whole list instead of once per move.
+  const int* sq = board->squares;
+  int w = board->side_to_move;
+  int own = colour_flag(w);
+  int enemy = colour_flag(w ^ 1);
+  int k = board->piece_list[w][0];
+  int pinned[8];
+  int pinned_count = 0;
+  for (const int* u = queen_increments; *u != 0; u++) {
+    int t = k + *u;
+    while (sq[t] == EMPTY) t += *u;
+    if ((sq[t] & own) == 0) continue;
+    int behind = t + *u;
+    while (sq[behind] == EMPTY) behind += *u;
+    if ((sq[behind] & enemy) != 0 && (sq[behind] & attack_step_mask(*u)) != 0) pinned[pinned_count++] = t;
+  }
+
+  int n = 0;
+  for (int i = 0; i < list->size; i++) {
+    int m = list->move[i];
+    int from = move_from(m);
+    bool legal;
+    if (move_is_en_passant(m)) {
+      legal = move_is_legal(m, board);
+    } else if (from == k) {
+      legal = !attack_is_square_attacked(board, move_to(m), w ^ 1);
+    } else {
+      legal = true;
+      for (int j = 0; j < pinned_count; j++) {
+        if (pinned[j] == from) {
+          legal = attack_delta_line_step(k - from) == attack_delta_line_step(k - move_to(m));
+          break;
+        }
+      }
+    }
+    if (legal) {
+      list->move[n] = list->move[i];
+      list->value[n] = list->value[i];
+      n++;
+    }
+  }
+  list->size = n;
 }

@@ -157,15 +157,20 @@ bool move_is_plain_pseudo_legal(int m, const board_t* board, bool quiet) {
 
 }  // namespace
 
+// A plain move never carries promotion bits; a word that does is no move of
+// any position (the table can only hand back words the generators made).
+inline bool move_has_stray_bits(int m) { return (m & 0x3000) != 0; }
+
 bool move_is_pseudo_legal(int m, const board_t* board) {
   if (move_kind(m) != MOVE_NORMAL) return move_is_generated(m, board);
+  if (move_has_stray_bits(m)) return false;
   return move_is_plain_pseudo_legal(m, board, false);
 }
 
 bool quiet_move_is_pseudo_legal(int m, const board_t* board) {
   int kind = move_kind(m);
   if (kind == MOVE_CASTLE) return move_is_generated(m, board);
-  if (kind != MOVE_NORMAL) return false;
+  if (kind != MOVE_NORMAL || move_has_stray_bits(m)) return false;
   return move_is_plain_pseudo_legal(m, board, true);
 }
 

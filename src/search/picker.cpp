@@ -92,7 +92,8 @@ void picker_fill(move_picker_t* p, int phase) {
       if (list->size >= 2) {
         for (int i = 0; i < list->size; i++) {
           int m = list->move[i];
-          list->value[i] = (int16_t)(move_is_tactical(m, board) ? picker_capture_score(m, board) : SCORE_QUIET);
+          int v = move_is_tactical(m, board) ? picker_capture_score(m, board) : SCORE_QUIET;
+          list->value[i] = (int16_t)v;
         }
       }
       move_list_sort(list);

@@ -302,6 +302,7 @@ TEST_F(HashTable, ClearForgetsEverything) {
   EXPECT_EQ(p.upper_value, 30000);
 }
 
+#ifndef ZORVEK_ASAN
 // Allows the process what it has now plus 256 MB, far short of a 1 GB table.
 [[noreturn]] void alloc_1gb_under_address_limit() {
   long pages = 0;
@@ -318,6 +319,7 @@ TEST_F(HashTable, ClearForgetsEverything) {
   hash_alloc(&table);
   exit(4);
 }
+#endif
 
 TEST(HashDeathTest, AllocationFailureIsFatal) {
 #ifdef ZORVEK_ASAN

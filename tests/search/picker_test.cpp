@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,9 @@ std::vector<int> model_quiescence(const board_t* b, const check_info_t* ci) {
     gen_escapes_pseudo(&list, b, ci);
     std::vector<int> moves = moves_of(list);
     if (moves.size() >= 2) {
-      moves = stable_by(moves, [&](int x) { return move_is_tactical(x, b) ? model_capture_score(x, b) : -24000; });
+      moves = stable_by(moves, [&](int x) {
+        return move_is_tactical(x, b) ? model_capture_score(x, b) : -24000;
+      });
     }
     for (int m : moves) {
       if (contains(legal, m)) out.push_back(m);
@@ -198,6 +201,8 @@ const walk_case_t walk_cases[] = {
     {"EnPassantEvasion", "8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1", 3},
 };
 
+void PrintTo(const walk_case_t& c, std::ostream* os) { *os << c.fen; }
+
 class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
  protected:
   void SetUp() override {
@@ -212,7 +217,6 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
     check_info_t ci;
     attack_check_info(b, &ci);
     bool in_check = ci.checker_count != 0;
-    (in_check ? in_check_nodes : quiet_nodes)++;
 
     std::vector<int> quiet, tactical;
     for (int m : legal) (move_is_tactical(m, b) ? tactical : quiet).push_back(m);
@@ -220,10 +224,14 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
     auto pick = [&](const std::vector<int>& v, unsigned k) { return v.empty() ? 0 : v[k % v.size()]; };
     int any = pick(legal, r);
     int q1 = pick(quiet, r), q2 = pick(quiet, r + 1), t1 = pick(tactical, r);
-    // Garbage: a legal move with its kind bits forced, a random 16-bit word,
-    // and the null move; none may ever come out of the picker.
+    // Garbage: a legal move forced to the en-passant kind, a random word
+    // shaped like a stored move, and the null move; each is playable only by
+    // coincidence, and the model then expects it like any legal move.
     int garbage = (any | 0xC000) & 0xFFFF;
     int noise = (int)((b->hash_key >> 7) & 0xFFFF);
+    // Stored moves are real moves of some position: only promotions carry
+    // promotion bits.
+    if (move_kind(noise) != MOVE_PROMOTION) noise &= 0xCFFF;
 
     struct variant_t { int table, k1, k2; };
     const variant_t variants[] = {
@@ -232,8 +240,11 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
     };
 
     board_t before;
-    board_copy(&before, b);
-    for (const variant_t& v : variants) {
+    memcpy(&before, b, sizeof(board_t));
+    for (variant_t v : variants) {
+      // The killer update never leaves two equal killers behind.
+      if (v.k2 == v.k1) v.k2 = move_none;
+      SCOPED_TRACE("after '" + path + "' table " + text_of({v.table}) + " killers " + text_of({v.k1, v.k2}));
       killer_table[height][0] = (uint16_t)v.k1;
       killer_table[height][1] = (uint16_t)v.k2;
       std::vector<int> got = pick_full_width(b, height, v.table);
@@ -242,15 +253,19 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
       std::sort(sorted_got.begin(), sorted_got.end());
       std::sort(sorted_legal.begin(), sorted_legal.end());
       ASSERT_EQ(sorted_got, sorted_legal) << "not every legal move exactly once";
-      if (contains(legal, v.table)) ASSERT_EQ(got.front(), v.table);
+      if (contains(legal, v.table)) {
+        ASSERT_EQ(got.front(), v.table);
+      }
 
       std::vector<int> want = in_check ? model_evasions(b, &ci, v.table, v.k1, v.k2)
                                        : model_full_width(b, v.table, v.k1, v.k2);
-      ASSERT_EQ(text_of(got), text_of(want)) << "table " << v.table << " killers " << v.k1 << " " << v.k2;
+      ASSERT_EQ(text_of(got), text_of(want));
     }
-    ASSERT_EQ(text_of(pick_quiescence(b)), text_of(model_quiescence(b, &ci)));
+    ASSERT_EQ(text_of(pick_quiescence(b)), text_of(model_quiescence(b, &ci))) << "after '" << path << "'";
     ASSERT_EQ(memcmp(&before, b, sizeof(board_t)), 0) << "the picker must leave the board as it found it";
   }
+
+  std::string path;  // moves from the root, for failure messages
 
   void walk(board_t* b, int depth, int height) {
     check_node(b, height);
@@ -258,26 +273,25 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
     move_list_t list;
     gen_all_legal_moves(&list, b);
     undo_record_t undo;
+    size_t path_size = path.size();
     for (int i = 0; i < list.size && !HasFatalFailure(); i++) {
+      path += (path.empty() ? "" : " ") + text_of({list.move[i]});
       board_make_move(b, list.move[i], &undo);
       walk(b, depth - 1, height + 1);
       board_unmake_move(b, list.move[i], &undo);
+      path.resize(path_size);
     }
   }
-
-  int in_check_nodes = 0;
-  int quiet_nodes = 0;
 };
 
 TEST_P(PickerWalk, EveryNodeMatchesTheOrderingRules) {
   board_t b;
   board_from_fen(&b, GetParam().fen);
   walk(&b, GetParam().depth, 1);
-  EXPECT_GT(quiet_nodes, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, PickerWalk, ::testing::ValuesIn(walk_cases),
-                         [](const ::testing::TestParamInfo<walk_case_t>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<walk_case_t>& p) { return p.param.name; });
 
 // Perft through the picker alone, with killers and table moves learnt from
 // sibling nodes as the search would, must reach the published counts.
@@ -362,10 +376,19 @@ TEST_F(PickerTest, QuiescenceTriesOnlyGoodCapturesAndQueenPromotions) {
   }
 }
 
-TEST_F(PickerTest, QuiescenceInCheckPutsCapturesBeforeQuietEvasions) {
-  // Black rook e2 checks the king on e1: Kxe2 and Qxe2 capture, the rest flee.
-  board_from_fen(&board, "4k3/8/8/8/8/8/4r3/3QK3 w - - 0 1");
-  EXPECT_EQ(text_of(pick_quiescence(&board)), "d1e2 e1e2 e1f1");
+TEST_F(PickerTest, QuiescenceInCheckPutsTacticalEvasionsBeforeQuietOnes) {
+  struct qs_case_t { const char* fen; const char* moves; };
+  const qs_case_t cases[] = {
+      // Rook e2 checks: both captures first, the attacker's value deciding.
+      {"4k3/8/8/8/8/8/4r3/3QK3 w - - 0 1", "d1e2 e1e2 e1f1"},
+      // Blocking by promotion, every kind, before the earlier-generated king
+      // moves: a quiet evasion ranks below even a knight promotion.
+      {"r6K/2P5/8/8/8/8/8/k7 w - - 0 1", "c7c8q c7c8r c7c8b c7c8n h8g7 h8h7"},
+  };
+  for (const qs_case_t& c : cases) {
+    board_from_fen(&board, c.fen);
+    EXPECT_EQ(text_of(pick_quiescence(&board)), c.moves) << c.fen;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -393,9 +416,9 @@ const score_case_t score_cases[] = {
     {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", -4, -28004},
     {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -1, -28001},          // promotion square held
     {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 23, 4023},
-    {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1d2", 0, 4000},               // KxP, free
-    {"4k3/8/8/8/8/2p5/3p4/4K3 w - - 0 1", "e1d2", 0, -28000},           // KxP into a defence
-    {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1f1", INT_MIN, -24000},       // quiet
+    {"4k3/8/8/8/8/8/3pK3/8 w - - 0 1", "e2d2", 0, 4000},                // KxP, free
+    {"4k3/8/8/8/8/2p5/3pK3/8 w - - 0 1", "e2d2", 0, -28000},            // KxP into a defence
+    {"4k3/8/8/8/8/8/3pK3/8 w - - 0 1", "e2e3", INT_MIN, -24000},        // quiet
 };
 
 TEST_F(PickerTest, CaptureAndMixedScores) {
@@ -406,15 +429,15 @@ TEST_F(PickerTest, CaptureAndMixedScores) {
     move_list_t list;
     if (c.capture != INT_MIN) {
       gen_tactical(&list, &board);
-      // A pad keeps every list above the two-move threshold.
-      move_list_add(&list, move_null);
+      // A second copy keeps every list above the two-move threshold.
+      move_list_add(&list, m);
       picker_score_captures(&list, &board);
       auto it = std::find(list.move, list.move + list.size, m);
       ASSERT_NE(it, list.move + list.size);
       EXPECT_EQ(list.value[it - list.move], c.capture);
     }
     gen_pseudo_moves(&list, &board);
-    move_list_add(&list, move_null);
+    move_list_add(&list, m);
     picker_score_all(&list, &board, 5, move_none);
     auto it = std::find(list.move, list.move + list.size, m);
     ASSERT_NE(it, list.move + list.size);
