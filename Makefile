@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run test test-asan bench perft install clean check-deps
+.PHONY: all build run test test-asan bench perft install package clean check-deps native pgo
 
 all: build
 
@@ -27,7 +27,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: check-deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZORVEK_SANITIZE=ON $(CMAKE_ARGS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Check -DZORVEK_SANITIZE=ON $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
@@ -37,8 +37,37 @@ bench: build
 perft: build
 	scripts/perft.sh $(BUILD)/zorvek-tool
 
+# Speed table (bench, search, perft, eval rates, latencies, memory); a few minutes.
+# SPEED_ARGS passes options through, e.g. make speed SPEED_ARGS=--quick
+.PHONY: speed
+speed: build
+	python3 scripts/speed.py --build $(BUILD) $(SPEED_ARGS)
+
+# Tuned for this machine's processor; the binaries will not run everywhere.
+native: check-deps
+	cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DZORVEK_NATIVE=ON $(CMAKE_ARGS)
+	cmake --build build-native -j $(JOBS)
+
+# Profile-guided: an instrumented build runs the bench, then the final build
+# in build-pgo uses that profile.
+pgo: check-deps
+	rm -rf build-pgo-gen build-pgo
+	cmake -S . -B build-pgo-gen -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF -DZORVEK_PGO=generate \
+	  -DZORVEK_PGO_DIR=$(CURDIR)/build-pgo-gen/profile $(CMAKE_ARGS)
+	cmake --build build-pgo-gen -j $(JOBS)
+	build-pgo-gen/zorvek-tool bench >/dev/null
+	build-pgo-gen/zorvek-tool perft 5 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1" >/dev/null 2>&1
+	cmake -S . -B build-pgo -DCMAKE_BUILD_TYPE=Release -DZORVEK_PGO=use \
+	  -DZORVEK_PGO_DIR=$(CURDIR)/build-pgo-gen/profile $(CMAKE_ARGS)
+	cmake --build build-pgo -j $(JOBS)
+	build-pgo/zorvek-tool bench | tail -n 1
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Debian package in $(BUILD): zorvek_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

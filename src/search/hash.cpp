@@ -1,5 +1,11 @@
 #include "search/hash.h"
 
+#include <sys/mman.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "shell/console.h"
 #include "shell/option.h"
 
@@ -56,7 +62,15 @@ void hash_init(hash_table_t* table) {
 void hash_alloc(hash_table_t* table) {
   if (table->entries != nullptr) hash_free(table);
   const uint32_t count = hash_entry_count_for(option_get_int("Hash"));
-  table->entries = (hash_entry_t*)my_malloc((size_t)count * sizeof(hash_entry_t));
+  // Aligned to a huge page so the kernel can back the table with 2 MB pages:
+  // far fewer page faults when it is cleared and far fewer TLB misses when
+  // it is probed. The three spare entries stay on an ordinary page.
+  const size_t huge = (size_t)2 << 20;
+  const size_t bytes = (size_t)count * sizeof(hash_entry_t);
+  void* memory = nullptr;
+  if (posix_memalign(&memory, huge, bytes) != 0) my_error_exit("my_malloc(): malloc(): %s\n", strerror(ENOMEM));
+  if (bytes >= huge) madvise(memory, bytes & ~(huge - 1), MADV_HUGEPAGE);
+  table->entries = (hash_entry_t*)memory;
   table->entry_count = count;
   table->index_mask = count - HASH_CLUSTER_SIZE;
   hash_clear(table);
