@@ -75,7 +75,10 @@ int tool_bench(int argc, char** argv) {
   long long total = 0;
   double start = clock_wall_seconds();
   int count = (int)(sizeof(bench_positions) / sizeof(bench_positions[0]));
+  tool_progress_t progress;
+  tool_progress_begin(&progress);
   for (int i = 0; i < count; i++) {
+    tool_progress_show(&progress, "bench: position %d/%d", i + 1, count);
     // Each position as a new game: an empty table, the given depth.
     hash_clear(&hash_table);
     board_from_fen(&search_request.board, bench_positions[i]);
@@ -88,6 +91,7 @@ int tool_bench(int argc, char** argv) {
     console_set_output(true);
     char move_text[8] = "0000";
     if (best_line.move != 0) move_to_text(best_line.move, move_text, sizeof(move_text));
+    tool_progress_clear(&progress);
     printf("position %2d: nodes %lld bestmove %s\n", i + 1, (long long)search_stats.node_count, move_text);
     total += search_stats.node_count;
   }

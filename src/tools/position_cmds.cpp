@@ -63,6 +63,8 @@ int tool_perft(int argc, char** argv) {
   move_list_canonical_values(&list);
   move_list_sort(&list);
   double start = clock_wall_seconds();
+  tool_progress_t progress;
+  tool_progress_begin(&progress);
   uint64_t total = 0;
   undo_record_t undo;
   for (int i = 0; i < list.size; i++) {
@@ -74,9 +76,12 @@ int tool_perft(int argc, char** argv) {
     }
     char text[8];
     move_to_text(list.move[i], text, sizeof(text));
+    tool_progress_clear(&progress);
     printf("%s: %" PRIu64 "\n", text, n);
     total += n;
+    tool_progress_show(&progress, "perft: %d/%d root moves", i + 1, list.size);
   }
+  tool_progress_clear(&progress);
   double elapsed = clock_wall_seconds() - start;
   printf("nodes %" PRIu64 "\n", total);
   fprintf(stderr, "time %.0f ms, %.1f M leaf nodes/s\n", elapsed * 1000.0,
