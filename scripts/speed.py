@@ -13,13 +13,17 @@ Every figure is the median of several runs:
 
 --peer adds columns for another build measured in the same run, interleaved with this one
 so that load on a shared machine hits both alike: a build directory (every row) or a UCI
-engine binary (the UCI rows). Ratios are this build / peer.
+engine binary (the UCI rows). Ratios are this build / peer. Debian's `glaurung` and
+`stockfish` packages, where installed, are measured as peers automatically (Threads 1,
+Hash 16; stockfish with `Use NNUE` false, its classical evaluation, and its own perft
+through `go perft`); --no-peers skips them.
 
 Only the Python 3 standard library is used. Progress goes to stderr, the table to stdout.
 """
 
 import argparse
 import os
+import shutil
 import queue
 import re
 import statistics
@@ -33,6 +37,11 @@ DEFAULT_POSITIONS = os.path.join(REPO, "tests", "data", "speed_positions.txt")
 START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 KIWI_FEN = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"
 HASH_MB = 16
+# Debian's peer engines measured where installed: (name, extra options, own perft).
+PEERS = (
+    ("glaurung", (), False),
+    ("stockfish", (("Use NNUE", "false"),), True),
+)
 # One search of each phase keeps --quick representative.
 QUICK_POSITIONS = (0, 4, 8)
 
@@ -55,8 +64,9 @@ def log(msg):
 # latencies are not inflated by whatever the main thread is doing.
 
 class Engine:
-    def __init__(self, path):
+    def __init__(self, path, extra_options=()):
         self.path = path
+        self.extra_options = list(extra_options)
         self.options = set()
         self.id_name = ""
         self.t_spawn = time.perf_counter()
@@ -116,6 +126,9 @@ class Engine:
         self.send("setoption name Hash value %d" % HASH_MB)
         if "OwnBook" in self.options:
             self.send("setoption name OwnBook value false")
+        for name, value in self.extra_options:
+            if name in self.options:
+                self.send("setoption name %s value %s" % (name, value))
 
     def ready(self, timeout=30.0):
         t0 = self.send("isready")
@@ -177,9 +190,9 @@ def search_nps(lines):
 # ---------------------------------------------------------------------------
 # Measurements. Each returns a list of samples (empty when the figure cannot be taken).
 
-def measure_start(engine_path):
+def measure_start(engine_path, extra=()):
     """(start-up to uciok, isready to readyok) on a fresh process, seconds."""
-    eng = Engine(engine_path)
+    eng = Engine(engine_path, extra)
     try:
         startup = eng.handshake()
         eng.configure()
@@ -188,9 +201,9 @@ def measure_start(engine_path):
         eng.close()
 
 
-def measure_search(engine_path, fen, movetime_ms):
+def measure_search(engine_path, fen, movetime_ms, extra=()):
     """(nps, cpuload, VmHWM kB) of one go movetime on a fresh process."""
-    eng = Engine(engine_path)
+    eng = Engine(engine_path, extra)
     try:
         eng.handshake()
         eng.configure()
@@ -206,10 +219,10 @@ def measure_search(engine_path, fen, movetime_ms):
         eng.close()
 
 
-def measure_stop(engine_path, fens, runs):
+def measure_stop(engine_path, fens, runs, extra=()):
     """Seconds from sending stop to bestmove, one process, go infinite on rotating positions."""
     samples = []
-    eng = Engine(engine_path)
+    eng = Engine(engine_path, extra)
     try:
         eng.handshake()
         eng.configure()
@@ -228,6 +241,23 @@ def measure_stop(engine_path, fens, runs):
     finally:
         eng.close()
     return samples
+
+
+def measure_uci_perft(engine_path, depth, fen, extra=()):
+    """Leaf nodes per second of a peer's own `go perft`, timed from outside."""
+    eng = Engine(engine_path, extra)
+    try:
+        eng.handshake()
+        eng.configure()
+        eng.ready()
+        eng.send("position fen " + fen)
+        eng.ready()
+        t0 = eng.send("go perft %d" % depth)
+        t, seen = eng.expect("Nodes", 600.0)
+        m = re.match(r"Nodes searched: (\d+)", seen[-1])
+        return int(m.group(1)) / (t - t0) if m and t > t0 else None
+    finally:
+        eng.close()
 
 
 def run_tool(tool, args, timeout=600):
@@ -269,10 +299,12 @@ def measure_perft(tool, depth, fen):
 class Subject:
     """One build or binary under measurement: samples per row key."""
 
-    def __init__(self, label, engine, tool):
+    def __init__(self, label, engine, tool, extra=(), uci_perft=False):
         self.label = label
         self.engine = engine
         self.tool = tool
+        self.extra = list(extra)
+        self.uci_perft = uci_perft
         self.samples = {}
         self.cpuloads = []
         self.id_name = ""
@@ -450,6 +482,10 @@ def main():
             if pe is None:
                 sys.exit("speed.py: --peer %s: no executable engine there" % p)
             subjects.append(Subject(p, pe, pt))
+        for name, extra, uci_perft in PEERS:
+            path = shutil.which(name) or shutil.which(name, path="/usr/games")
+            if path:
+                subjects.append(Subject(name, path, None, extra, uci_perft))
 
     load_before = loadavg()
     t_begin = time.perf_counter()
@@ -458,6 +494,15 @@ def main():
     for r in range(runs):
         for s in subjects:
             if s.tool is None:
+                if s.uci_perft:
+                    try:
+                        log("[%s] perft, run %d/%d" % (s.label, r + 1, runs))
+                        s.add("perft_start", measure_uci_perft(s.engine, perft_start_depth,
+                                                               START_FEN, s.extra))
+                        s.add("perft_kiwi", measure_uci_perft(s.engine, perft_kiwi_depth,
+                                                              KIWI_FEN, s.extra))
+                    except EngineError as e:
+                        log("[%s] perft: %s" % (s.label, e))
                 continue
             try:
                 log("[%s] bench, run %d/%d" % (s.label, r + 1, runs))
@@ -485,7 +530,7 @@ def main():
     for r in range(lat_runs):
         for s in subjects:
             try:
-                startup, ready, eng = measure_start(s.engine)
+                startup, ready, eng = measure_start(s.engine, s.extra)
                 s.add("uciok", startup)
                 s.add("readyok", ready)
                 s.id_name = eng.id_name
@@ -499,7 +544,7 @@ def main():
             for s in subjects:
                 log("[%s] go movetime %d, %s, run %d/%d" % (s.label, movetime, name, r + 1, runs))
                 try:
-                    nps, load, hwm = measure_search(s.engine, fen, movetime)
+                    nps, load, hwm = measure_search(s.engine, fen, movetime, s.extra)
                 except EngineError as e:
                     log("[%s] search: %s" % (s.label, e))
                     continue
@@ -511,7 +556,7 @@ def main():
     for s in subjects:
         log("[%s] stop latency, %d runs" % (s.label, lat_runs))
         try:
-            for v in measure_stop(s.engine, [f for f, _ in positions], lat_runs):
+            for v in measure_stop(s.engine, [f for f, _ in positions], lat_runs, s.extra):
                 s.add("stop", v)
         except EngineError as e:
             log("[%s] stop: %s" % (s.label, e))
