@@ -20,45 +20,11 @@ uci_state_t uci_state;
 
 namespace {
 
-constexpr int LINE_CHUNK = 65536;
-
-char* line_buffer = nullptr;
-size_t line_capacity = 0;
-
 bool begins_with(const char* line, const char* word) { return strncmp(line, word, strlen(word)) == 0; }
 
 }  // namespace
 
-bool uci_read_line(char** line) {
-  if (line_buffer == nullptr) {
-    line_capacity = LINE_CHUNK;
-    line_buffer = (char*)my_malloc(line_capacity);
-  }
-  size_t length = 0;
-  for (;;) {
-    if (line_capacity - length < 2) {
-      line_capacity *= 2;
-      char* grown = (char*)realloc(line_buffer, line_capacity);
-      if (grown == nullptr) my_error_exit("my_malloc(): malloc(): %s\n", strerror(errno));
-      line_buffer = grown;
-    }
-    int room = (int)std::min<size_t>(line_capacity - length, INT_MAX);
-    if (fgets(line_buffer + length, room, stdin) == nullptr) {
-      if (!feof(stdin)) my_error_exit("my_file_read_line(): fgets(): %s\n", strerror(errno));
-      // A last line without its newline still counts as a line.
-      if (length == 0) return false;
-      break;
-    }
-    length += strlen(line_buffer + length);
-    if (length > 0 && line_buffer[length - 1] == '\n') {
-      line_buffer[--length] = '\0';
-      break;
-    }
-  }
-  if (length > 0 && line_buffer[length - 1] == '\r') line_buffer[--length] = '\0';
-  *line = line_buffer;
-  return true;
-}
+bool uci_read_line(char** line) { return console_read_line(line); }
 
 void late_init() {
   uci_state.tables_ready = true;
@@ -78,7 +44,7 @@ void uci_loop() {
 
 void uci_step() {
   char* line = nullptr;
-  if (!uci_read_line(&line)) exit(0);
+  if (!uci_read_line(&line)) my_exit(0);
   uci_handle_line(line);
 }
 
@@ -104,7 +70,7 @@ void uci_handle_line(char* line) {
     if (!st.tables_ready) late_init();
     parse_position(line);
   } else if (strcmp(line, "quit") == 0) {
-    exit(0);
+    my_exit(0);
   } else if (begins_with(line, "setoption ")) {
     if (st.searching || st.bestmove_pending) return;
     parse_setoption(line);

@@ -18,6 +18,10 @@ engine_process_t::engine_process_t(const std::string& name, const std::vector<st
   std::string path = engine_binary_path(name);
   pid_ = fork();
   if (pid_ == 0) {
+    // An ignored signal stays ignored across exec: give the engine the
+    // default SIGPIPE a GUI's child would have, so the engine's own
+    // handling is what is tested.
+    signal(SIGPIPE, SIG_DFL);
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
@@ -67,6 +71,12 @@ void engine_process_t::send(const std::string& line) { send_raw(line + "\n"); }
 void engine_process_t::close_input() {
   if (in_fd_ >= 0) close(in_fd_);
   in_fd_ = -1;
+}
+
+void engine_process_t::close_output() {
+  if (out_fd_ >= 0) close(out_fd_);
+  out_fd_ = -1;
+  out_eof_ = true;
 }
 
 bool engine_process_t::read_line(std::string* line, int timeout_ms) {

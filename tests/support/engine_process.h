@@ -16,6 +16,8 @@ class engine_process_t {
   void send(const std::string& line);  // appends "\n"
   void send_raw(const std::string& bytes);
   void close_input();
+  // Closes our end of the engine's standard output, as a GUI that goes away does.
+  void close_output();
 
   // Next stdout line, or false after timeout_ms or at the end of output.
   bool read_line(std::string* line, int timeout_ms = 10000);

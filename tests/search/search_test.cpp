@@ -1,0 +1,240 @@
+// The searches run in-process: root results, mate and draw values, what
+// the quiescence search refuses to look at, and a fixed-depth signature.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "eval/eval.h"
+#include "position/fen.h"
+#include "position/legal.h"
+#include "position/make.h"
+#include "position/move.h"
+#include "search/hash.h"
+#include "search/picker.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "shell/console.h"
+
+namespace {
+
+std::unique_ptr<board_t> board_after(const char* fen, const char* moves = "") {
+  auto board = std::make_unique<board_t>();
+  board_from_fen(board.get(), fen);
+  std::istringstream in(moves);
+  std::string text;
+  undo_record_t undo;
+  while (in >> text) board_make_move(board.get(), move_from_text(text.c_str(), board.get()), &undo);
+  return board;
+}
+
+std::string text_of(int move) {
+  char text[8] = "";
+  move_to_text(move, text, sizeof(text));
+  return text;
+}
+
+// A quiet, input-free search from an empty table.
+class Search : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hash_clear(&hash_table);
+    ordering_init();
+    search_reset();
+    search_control.input_enabled = false;
+    console_set_output(false);
+  }
+  void TearDown() override {
+    console_set_output(true);
+    search_control.input_enabled = true;
+  }
+  static void run(const char* fen, int depth) {
+    board_from_fen(&search_request.board, fen);
+    search_reset();
+    search_request.has_depth_limit = true;
+    search_request.depth_limit = depth;
+    search_run();
+  }
+  static bool stored(const board_t* board) {
+    int move = 0, lower_depth = 0, upper_depth = 0, lower = 0, upper = 0;
+    return hash_probe(&hash_table, board->hash_key, &move, &lower_depth, &upper_depth, &lower, &upper);
+  }
+  uint16_t pv[PV_SIZE];
+};
+
+struct root_case_t {
+  const char* fen;
+  int depth;
+  int value;
+  int flags;
+  const char* move;  // "" for none
+  int best_depth;    // iteration that produced the result
+};
+
+const root_case_t root_cases[] = {
+    {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, 29999, BOUND_EXACT, "d1d8", 3},
+    {"k7/8/8/1K6/8/8/8/7R w - - 0 1", 3, 29997, BOUND_EXACT, "b5b6", 3},
+    {"k7/7p/2K5/8/8/8/8/1Q6 b - - 0 1", 2, -29998, BOUND_EXACT, nullptr, 2},
+    // Stalemate and checkmate at the root: no move, nothing reported.
+    {"7k/8/8/8/8/8/5q2/7K w - - 0 1", 3, 0, 0, "", 0},
+    {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 3, 0, 0, "", 0},
+    // The only legal move is searched to depth 4, past the limit of 1.
+    {"r3k3/8/8/8/8/8/1r6/K7 w - - 0 1", 1, 0, BOUND_EXACT, "a1b2", 4},
+};
+
+TEST_F(Search, RootResults) {
+  for (const root_case_t& c : root_cases) {
+    SCOPED_TRACE(c.fen);
+    hash_clear(&hash_table);
+    run(c.fen, c.depth);
+    if (c.value != 0 || c.flags == 0) {
+      EXPECT_EQ(best_line.value, c.value);
+    }
+    EXPECT_EQ(best_line.flags, c.flags);
+    if (c.move != nullptr) {
+      EXPECT_EQ(best_line.move == move_none ? "" : text_of(best_line.move), c.move);
+    }
+    EXPECT_EQ(best_line.depth, c.best_depth);
+  }
+}
+
+TEST_F(Search, MatedSideScoresItsHeightAndStoresNothing) {
+  auto mated = board_after("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
+  for (int height : {1, 6, 40}) {
+    SCOPED_TRACE(height);
+    EXPECT_EQ(search_full_width(mated.get(), -30000, 30000, 3, height, pv, 0), height - 30000);
+    EXPECT_EQ(pv[0], move_none);
+    EXPECT_EQ(search_quiescence(mated.get(), -30000, 30000, height, pv), height - 30000);
+    EXPECT_EQ(search_full_width(mated.get(), -100, 100, 2, height, pv, 1), height - 30000);
+  }
+  EXPECT_FALSE(stored(mated.get()));
+  auto stalemated = board_after("7k/8/8/8/8/8/5q2/7K w - - 0 1");
+  EXPECT_EQ(search_full_width(stalemated.get(), -30000, 30000, 2, 3, pv, 0), 0);
+  EXPECT_FALSE(stored(stalemated.get()));
+}
+
+struct draw_case_t {
+  const char* name;
+  const char* fen;
+  const char* moves;
+  int expected;  // with an exact 500 stored for the position
+};
+
+const draw_case_t draw_cases[] = {
+    {"repetition", START_FEN, "g1f3 g8f6 f3g1 f6g8", 0},
+    {"repetition in check", "4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "e1f1 d2d1 f1f2 d1d2 f2f1 d2d1 f1f2 d1d2", 0},
+    {"fifty moves", "4k3/8/8/8/8/8/4P3/R3K3 w - - 100 80", "", 0},
+    {"fifty moves reached by a move", "4k3/8/8/8/8/8/4P3/R3K3 w - - 99 80", "a1a2", 0},
+    {"no draw: the bound cuts", "4k3/8/8/8/8/8/4P3/R3K3 w - - 99 80", "", 500},
+};
+
+TEST_F(Search, RuleDrawsComeBeforeTheTable) {
+  for (const draw_case_t& c : draw_cases) {
+    SCOPED_TRACE(c.name);
+    hash_clear(&hash_table);
+    auto board = board_after(c.fen, c.moves);
+    ASSERT_EQ(board_draw_by_rule(board.get()), c.expected == 0);
+    hash_store(&hash_table, board->hash_key, move_none, 10, 500, 500);
+    EXPECT_EQ(search_full_width(board.get(), -100, 100, 3, 2, pv, 1), c.expected);
+    EXPECT_EQ(search_full_width(board.get(), -100, 100, 3, 2, pv, -1), c.expected);
+  }
+}
+
+struct quiescence_case_t {
+  const char* name;
+  const char* fen;
+  bool searches_a_move;
+};
+
+const quiescence_case_t quiescence_cases[] = {
+    {"queen takes a defended pawn", "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", false},
+    {"queen takes an undefended pawn", "4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1", true},
+    // f8=N+ would fork king and queen; f8=Q is lost to the rook.
+    {"only an under-promotion would gain", "r7/3q1P1k/8/8/8/8/8/1K6 w - - 0 1", false},
+    {"queen promotion on a free square", "8/3q1P1k/8/8/8/8/8/1K6 w - - 0 1", true},
+};
+
+TEST_F(Search, QuiescenceSkipsLosingCapturesAndUnderPromotions) {
+  for (const quiescence_case_t& c : quiescence_cases) {
+    SCOPED_TRACE(c.name);
+    auto board = board_after(c.fen);
+    int64_t before = search_stats.node_count;
+    int v = search_quiescence(board.get(), -30000, 30000, 1, pv);
+    int64_t nodes = search_stats.node_count - before;
+    if (c.searches_a_move) {
+      EXPECT_GT(nodes, 1);
+      EXPECT_NE(pv[0], move_none);
+    } else {
+      EXPECT_EQ(nodes, 1);
+      EXPECT_EQ(v, eval_position(board.get()));
+      EXPECT_EQ(pv[0], move_none);
+    }
+  }
+}
+
+struct lone_king_case_t {
+  const char* name;
+  const char* fen;
+  bool stalemated;
+};
+
+const lone_king_case_t lone_king_cases[] = {
+    {"queen and king cover the corner", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", true},
+    {"defended pawn next to the king", "7k/7P/6K1/8/8/8/8/8 b - - 0 1", true},
+    {"white king on a8", "K7/8/1q6/8/8/8/8/7k w - - 0 1", true},
+    {"a free square", "7k/8/6K1/8/8/8/8/8 b - - 0 1", false},
+    {"an undefended piece to take", "7k/7N/8/8/8/8/8/K5R1 b - - 0 1", false},
+    {"a pawn of its own", "7k/5Q2/6K1/8/8/8/p7/8 b - - 0 1", false},
+    {"stalemated off the corner", "1k6/1P6/1K6/8/8/8/8/8 b - - 0 1", false},
+};
+
+TEST_F(Search, LoneKingStalemate) {
+  // The queen's side would evaluate far from a draw.
+  EXPECT_LT(eval_position(board_after(lone_king_cases[0].fen).get()), -500);
+  for (const lone_king_case_t& c : lone_king_cases) {
+    SCOPED_TRACE(c.name);
+    auto board = board_after(c.fen);
+    EXPECT_EQ(lone_king_stalemated(board.get()), c.stalemated);
+    if (c.stalemated) {
+      EXPECT_EQ(search_quiescence(board.get(), -30000, 30000, 1, pv), 0);
+    }
+  }
+}
+
+struct bench_case_t {
+  const char* fen;
+  int depth;
+  int64_t nodes;
+};
+
+// Node counts of fixed-depth searches from an empty table: the engine's
+// behaviour signature. Any change of search, ordering or evaluation moves
+// them; a pure refactor must not.
+const bench_case_t bench_cases[] = {
+    {START_FEN, 5, 10249},
+    {"r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", 5, 35771},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, 18484},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6, 10245},
+};
+
+int64_t bench_nodes(const bench_case_t& c) {
+  hash_clear(&hash_table);
+  board_from_fen(&search_request.board, c.fen);
+  search_reset();
+  search_request.has_depth_limit = true;
+  search_request.depth_limit = c.depth;
+  search_run();
+  return search_stats.node_count;
+}
+
+TEST_F(Search, FixedDepthBenchIsDeterministic) {
+  for (const bench_case_t& c : bench_cases) {
+    SCOPED_TRACE(c.fen);
+    int64_t first = bench_nodes(c);
+    EXPECT_EQ(bench_nodes(c), first);
+    EXPECT_EQ(first, c.nodes);
+  }
+}
+
+}  // namespace
