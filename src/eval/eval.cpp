@@ -25,7 +25,6 @@ constexpr int KIND_BISHOP = BISHOP_FLAG;
 constexpr int KIND_ROOK = ROOK_FLAG;
 constexpr int KIND_QUEEN = QUEEN_FLAGS;
 
-
 // Empty squares up to the first occupied one, plus that square's unit (an
 // enemy piece counts, an own piece or the edge does not).
 template <int D>
@@ -58,19 +57,36 @@ inline bool eval_seventh_rank_target(const board_t* board, const pawn_entry_t* p
          square_relative_rank(board_king_square(board, c ^ 1), c) == RANK_8;
 }
 
+// Indexed by the colour whose king is attacked: the number of enemy pieces
+// reaching its zone and the sum of their units.
+struct eval_zone_t {
+  int count[2];
+  int units[2];
+};
+
+// Mobility and rook and queen placement; the same pass over the pieces also
+// counts those reaching the enemy king's zone when its safety is evaluated.
 void eval_piece_activity(const board_t* board, const material_entry_t* material,
-                         const pawn_entry_t* pawn, int op[2], int eg[2]) {
+                         const pawn_entry_t* pawn, int op[2], int eg[2], eval_zone_t* zone) {
   const int* squares = board->squares;
   for (int c = 0; c < 2; c++) {
     int o = c ^ 1;
     const int* unit = mobility_unit[c];
-    int enemy_king_file = square_file(board_king_square(board, o));
+    int enemy_king = board_king_square(board, o);
+    int enemy_king_file = square_file(enemy_king);
     bool enemy_king_safety = (material->side_flags[o] & MAT_SIDE_KING_SAFETY) != 0;
     int op_c = 0;
     int eg_c = 0;
+    int zone_count = 0;
+    int zone_units = 0;
     for (const int* p = &board->piece_list[c][1]; *p != 0; p++) {
       int sq = *p;
-      int kind = squares[sq] & ~3;
+      int piece = squares[sq];
+      if (enemy_king_safety && attack_reaches_king_zone(board, piece, sq, enemy_king)) {
+        zone_count++;
+        zone_units += king_attack_unit[piece];
+      }
+      int kind = piece & ~3;
       if (kind == KIND_KNIGHT) {
         int count = unit[squares[sq - 33]] + unit[squares[sq - 31]] + unit[squares[sq - 18]] +
                     unit[squares[sq - 14]] + unit[squares[sq + 14]] + unit[squares[sq + 18]] +
@@ -119,35 +135,52 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
     }
     op[c] = op_c;
     eg[c] = eg_c;
+    zone->count[o] = zone_count;
+    zone->units[o] = zone_units;
   }
 }
 
+// Shelter term of one file by the own pawn mask above the king's rank:
+// 36 - (8 - d)^2 with d the rank of the nearest such pawn, 36 for none.
+int eval_shelter_term[256];
+// Storm term of one file by the enemy's pawn mask: its most advanced pawn.
+int eval_storm_term[256];
+// 1 on the real files: a missing neighbour file adds no shelter term (the
+// masks of the frame files are 0, so they add no storm either).
+int eval_file_exists[16];
+
+inline int eval_shelter(const board_t* board, int square, int colour) {
+  int at_or_above = ranks_at_or_above[square_relative_rank(square, colour)];
+  int f = square_file(square);
+  const int* own = board->pawn_file_bits[colour];
+  const int* enemy = board->pawn_file_bits[colour ^ 1];
+  int shelter = 2 * eval_shelter_term[own[f] & at_or_above] +
+                eval_file_exists[f - 1] * eval_shelter_term[own[f - 1] & at_or_above] +
+                eval_file_exists[f + 1] * eval_shelter_term[own[f + 1] & at_or_above];
+  int storm =
+      eval_storm_term[enemy[f - 1]] + eval_storm_term[enemy[f]] + eval_storm_term[enemy[f + 1]];
+  // An intact wall is still charged one pawn step's worth.
+  if (shelter == 0) shelter = 11;
+  return shelter + storm;
+}
+
 // The two king-safety deductions of one colour, unweighted.
-void eval_king_safety(const board_t* board, int c, int* attack, int* shelter) {
+void eval_king_safety(const board_t* board, int c, const eval_zone_t* zone, int* attack,
+                      int* shelter) {
   int king = board_king_square(board, c);
-  int o = c ^ 1;
-  int n = 0;
-  int w = 0;
-  for (const int* p = &board->piece_list[o][1]; *p != 0; p++) {
-    int piece = board->squares[*p];
-    if (attack_reaches_king_zone(board, piece, *p, king)) {
-      n++;
-      w += king_attack_unit[piece];
-    }
-  }
-  *attack = w * king_attack_weight[n] * 20 / 256;
+  *attack = zone->units[c] * king_attack_weight[zone->count[c]] * 20 / 256;
 
   // Half the current shelter, half the best one castling could still reach.
-  int s = king_shelter_penalty(board, king, c);
+  int s = eval_shelter(board, king, c);
   int m = s;
   int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
   int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
   if ((board->castling & king_side) != 0) {
-    int t = king_shelter_penalty(board, c == WHITE ? G1 : G8, c);
+    int t = eval_shelter(board, c == WHITE ? G1 : G8, c);
     if (t < m) m = t;
   }
   if ((board->castling & queen_side) != 0) {
-    int t = king_shelter_penalty(board, c == WHITE ? B1 : B8, c);
+    int t = eval_shelter(board, c == WHITE ? B1 : B8, c);
     if (t < m) m = t;
   }
   *shelter = (s + m) / 2;
@@ -185,8 +218,7 @@ void eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2]
           if (board->side_to_move == o) d++;
           if (square_distance(enemy_king, promo) > d) f = 920;
         }
-        if (f == 0 && square_distance(own_king, promo) <= 1 &&
-            square_distance(own_king, sq) <= 1 &&
+        if (f == 0 && square_distance(own_king, promo) <= 1 && square_distance(own_king, sq) <= 1 &&
             !(square_file(own_king) == file && (file == FILE_A || file == FILE_H))) {
           // The king escorts the pawn in; a rook pawn's own file is a trap.
           f = 920;
@@ -286,7 +318,15 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
 
   // 2. Scale factors; a dead draw needs nothing else.
   int scale[2];
-  eval_scale_factors(board, &material, &pawn, scale);
+  if (material.kind == MAT_NONE &&
+      ((material.side_flags[WHITE] | material.side_flags[BLACK]) &
+       (MAT_SIDE_WRONG_BISHOP | MAT_SIDE_LONE_PAWN | MAT_SIDE_KNIGHT_PAWN)) == 0) {
+    // Nothing for the placement tests or recognisers to look at.
+    scale[WHITE] = material.scale[WHITE];
+    scale[BLACK] = material.scale[BLACK];
+  } else {
+    eval_scale_factors(board, &material, &pawn, scale);
+  }
   if (scale[WHITE] == 0 && scale[BLACK] == 0) {
     if constexpr (kTerms) {
       terms->dead_draw = true;
@@ -298,10 +338,11 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
   }
 
   // 3. Piece activity.
+  eval_zone_t zone;
   {
     int op[2] = {0, 0};
     int eg[2] = {0, 0};
-    eval_piece_activity(board, &material, &pawn, op, eg);
+    eval_piece_activity(board, &material, &pawn, op, eg, &zone);
     int add_op = (op[WHITE] - op[BLACK]) * piece_activity_weight / 256;
     int add_eg = (eg[WHITE] - eg[BLACK]) * piece_activity_weight / 256;
     opening += add_op;
@@ -319,7 +360,7 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
       int attack = 0;
       int shelter = 0;
       if ((material.side_flags[c] & MAT_SIDE_KING_SAFETY) != 0) {
-        eval_king_safety(board, c, &attack, &shelter);
+        eval_king_safety(board, c, &zone, &attack, &shelter);
       }
       ks[c] = -attack - shelter;
       if constexpr (kTerms) {
@@ -414,27 +455,19 @@ void eval_init() {
   king_attack_unit[WHITE_BISHOP] = king_attack_unit[BLACK_BISHOP] = 1;
   king_attack_unit[WHITE_ROOK] = king_attack_unit[BLACK_ROOK] = 2;
   king_attack_unit[WHITE_QUEEN] = king_attack_unit[BLACK_QUEEN] = 4;
+
+  for (int m = 0; m < 256; m++) {
+    int gap = RANK_8 - lowest_rank[m];
+    eval_shelter_term[m] = 36 - gap * gap;
+    int advanced = highest_rank[m];
+    eval_storm_term[m] =
+        advanced >= RANK_4 && advanced <= RANK_6 ? storm_penalty[advanced - RANK_4] : 0;
+  }
+  for (int f = 0; f < 16; f++) eval_file_exists[f] = f >= FILE_A && f <= FILE_H ? 1 : 0;
 }
 
 int king_shelter_penalty(const board_t* board, int square, int colour) {
-  int r = square_relative_rank(square, colour);
-  int king_file = square_file(square);
-  const int* own = board->pawn_file_bits[colour];
-  const int* enemy = board->pawn_file_bits[colour ^ 1];
-  int shelter = 0;
-  int storm = 0;
-  for (int f = king_file - 1; f <= king_file + 1; f++) {
-    if (f < FILE_A || f > FILE_H) continue;
-    // 36 - (8 - d)^2 with d the rank of the nearest own pawn in front.
-    int gap = RANK_8 - lowest_rank[own[f] & ranks_at_or_above[r]];
-    int term = 36 - gap * gap;
-    shelter += f == king_file ? 2 * term : term;
-    int advanced = highest_rank[enemy[f]];
-    if (advanced >= RANK_4 && advanced <= RANK_6) storm += storm_penalty[advanced - RANK_4];
-  }
-  // An intact wall is still charged one pawn step's worth.
-  if (shelter == 0) shelter = 11;
-  return shelter + storm;
+  return eval_shelter(board, square, colour);
 }
 
 int eval_position(const board_t* board) { return eval_core<false>(board, nullptr); }

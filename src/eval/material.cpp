@@ -51,15 +51,13 @@ struct material_kind_case_t {
 };
 
 constexpr material_kind_case_t material_kinds[] = {
-    {M_K, M_K, MAT_KK},      {M_B, M_K, MAT_KBK},     {M_K, M_B, MAT_KKB},
-    {M_N, M_K, MAT_KNK},     {M_K, M_N, MAT_KKN},     {M_P, M_K, MAT_KPK},
-    {M_K, M_P, MAT_KKP},     {M_Q, M_Q, MAT_KQKQ},    {M_Q, M_P, MAT_KQKP},
-    {M_P, M_Q, MAT_KPKQ},    {M_R, M_R, MAT_KRKR},    {M_R, M_P, MAT_KRKP},
-    {M_P, M_R, MAT_KPKR},    {M_B, M_B, MAT_KBKB},    {M_B, M_P, MAT_KBKP},
-    {M_P, M_B, MAT_KPKB},    {M_BP, M_K, MAT_KBPK},   {M_K, M_BP, MAT_KKBP},
-    {M_N, M_N, MAT_KNKN},    {M_N, M_P, MAT_KNKP},    {M_P, M_N, MAT_KPKN},
-    {M_NP, M_K, MAT_KNPK},   {M_K, M_NP, MAT_KKNP},   {M_RP, M_R, MAT_KRPKR},
-    {M_R, M_RP, MAT_KRKRP},  {M_BP, M_B, MAT_KBPKB},  {M_B, M_BP, MAT_KBKBP},
+    {M_K, M_K, MAT_KK},     {M_B, M_K, MAT_KBK},    {M_K, M_B, MAT_KKB},    {M_N, M_K, MAT_KNK},
+    {M_K, M_N, MAT_KKN},    {M_P, M_K, MAT_KPK},    {M_K, M_P, MAT_KKP},    {M_Q, M_Q, MAT_KQKQ},
+    {M_Q, M_P, MAT_KQKP},   {M_P, M_Q, MAT_KPKQ},   {M_R, M_R, MAT_KRKR},   {M_R, M_P, MAT_KRKP},
+    {M_P, M_R, MAT_KPKR},   {M_B, M_B, MAT_KBKB},   {M_B, M_P, MAT_KBKP},   {M_P, M_B, MAT_KPKB},
+    {M_BP, M_K, MAT_KBPK},  {M_K, M_BP, MAT_KKBP},  {M_N, M_N, MAT_KNKN},   {M_N, M_P, MAT_KNKP},
+    {M_P, M_N, MAT_KPKN},   {M_NP, M_K, MAT_KNPK},  {M_K, M_NP, MAT_KKNP},  {M_RP, M_R, MAT_KRPKR},
+    {M_R, M_RP, MAT_KRKRP}, {M_BP, M_B, MAT_KBPKB}, {M_B, M_BP, MAT_KBKBP},
 };
 
 int material_kind_of(const material_side_t side[2]) {
@@ -77,8 +75,8 @@ int material_scale_of(const material_side_t& me, const material_side_t& opp) {
     if (material_only_two_knights(me)) {
       return material_pieces(opp) == 0 && opp.pawns >= 1 ? 1 : 0;
     }
-    if (me.bishops == 2 && me.knights == 0 && me.rooks == 0 && me.queens == 0 &&
-        opp.knights == 1 && opp.bishops == 0 && opp.rooks == 0 && opp.queens == 0) {
+    if (me.bishops == 2 && me.knights == 0 && me.rooks == 0 && me.queens == 0 && opp.knights == 1 &&
+        opp.bishops == 0 && opp.rooks == 0 && opp.queens == 0) {
       return 8;
     }
     if (material_side_weight(me) - material_side_weight(opp) <= 1 && material_major(me) <= 2) {

@@ -135,9 +135,9 @@ void pawn_analyse(pawn_entry_t* out, const board_t* board) {
 
       bool candidate = false;
       if (open && !passed && !isolated) {
-        candidate = rank_count[own_adj & ranks_at_or_below[r]] >=
-                        rank_count[opp_adj & ranks_above[r]] &&
-                    rank_count[own_adj & rank_bit[r - 1]] >= rank_count[opp_adj & ranks_next_1[r]];
+        candidate =
+            rank_count[own_adj & ranks_at_or_below[r]] >= rank_count[opp_adj & ranks_above[r]] &&
+            rank_count[own_adj & rank_bit[r - 1]] >= rank_count[opp_adj & ranks_next_1[r]];
       }
 
       if (doubled) {

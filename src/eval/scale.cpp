@@ -158,8 +158,8 @@ bool drawish_kbkp(const int list[]) { return scale_bishop_stops_path(list[1], li
 bool drawish_knkp(const int list[]) {
   int pawn = list[1];
   int knight = list[3];
-  int last = square_file(pawn) == FILE_A ? square_make(FILE_A, RANK_7)
-                                         : scale_promotion_square(pawn);
+  int last =
+      square_file(pawn) == FILE_A ? square_make(FILE_A, RANK_7) : scale_promotion_square(pawn);
   for (int s = pawn + 16; s <= last; s += 16) {
     if (knight == s || scale_is_knight_jump(s - knight)) return true;
   }
@@ -201,7 +201,8 @@ void eval_scale_factors(const board_t* board, const material_entry_t* material,
   // 1. Placement tests enabled by the material's side flags.
   for (int c = 0; c < 2; c++) {
     int flags = material->side_flags[c];
-    if ((flags & (MAT_SIDE_WRONG_BISHOP | MAT_SIDE_LONE_PAWN | MAT_SIDE_KNIGHT_PAWN)) == 0) continue;
+    if ((flags & (MAT_SIDE_WRONG_BISHOP | MAT_SIDE_LONE_PAWN | MAT_SIDE_KNIGHT_PAWN)) == 0)
+      continue;
     int enemy_king = board_king_square(board, c ^ 1);
     int lone = pawn->lone_file_square[c];
 

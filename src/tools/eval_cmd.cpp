@@ -1,13 +1,9 @@
 // eval: the evaluation's terms for one position; bench --eval: its speed.
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
-#include "eval/pst.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
@@ -120,45 +116,41 @@ const char* const eval_speed_fens[] = {
     "r1bq1rk1/pp1nbppp/2p1pn2/3p4/2PP4/2NBPN2/PPQ2PPP/R1B1K2R w KQ - 2 8",
 };
 
-// Positions are gathered in small batches and evaluated back to back, so
-// the timing covers the evaluation alone and the batch stays in cache.
-constexpr int EVAL_BATCH = 4;
-constexpr size_t EVAL_BOARD_BYTES = offsetof(board_t, history);
+// The same tree is walked with and without evaluating every node; the
+// difference is the evaluation's time with the board hot in cache, as in a
+// search. Each timing is the best of a few runs to damp machine noise.
+constexpr int EVAL_SPEED_RUNS = 5;
 
 struct eval_speed_t {
-  board_t* batch;
-  int pending;
-  bool timed;
-  long long evals;
+  long long nodes;
   long long checksum;
-  double seconds;
 };
 
-void eval_speed_flush(eval_speed_t* s) {
-  double start = clock_wall_seconds();
-  long long sum = 0;
-  for (int i = 0; i < s->pending; i++) sum += eval_position(&s->batch[i]);
-  double elapsed = clock_wall_seconds() - start;
-  if (s->timed) {
-    s->seconds += elapsed;
-    s->evals += s->pending;
-    s->checksum += sum;
-  }
-  s->pending = 0;
-}
-
+template <bool kEvaluate>
 void eval_speed_walk(eval_speed_t* s, board_t* board, int depth) {
-  memcpy(&s->batch[s->pending++], board, EVAL_BOARD_BYTES);
-  if (s->pending == EVAL_BATCH) eval_speed_flush(s);
+  s->nodes++;
+  if constexpr (kEvaluate) s->checksum += eval_position(board);
   if (depth == 0) return;
   move_list_t list;
   gen_all_legal_moves(&list, board);
   undo_record_t undo;
   for (int i = 0; i < list.size; i++) {
     board_make_move(board, list.move[i], &undo);
-    eval_speed_walk(s, board, depth - 1);
+    eval_speed_walk<kEvaluate>(s, board, depth - 1);
     board_unmake_move(board, list.move[i], &undo);
   }
+}
+
+template <bool kEvaluate>
+double eval_speed_run(eval_speed_t* s, int depth) {
+  s->nodes = 0;
+  s->checksum = 0;
+  double start = clock_wall_seconds();
+  for (const char* fen : eval_speed_fens) {
+    board_from_fen(&eval_tool_board, fen);
+    eval_speed_walk<kEvaluate>(s, &eval_tool_board, depth);
+  }
+  return clock_wall_seconds() - start;
 }
 
 }  // namespace
@@ -175,25 +167,21 @@ int tool_eval_speed(int argc, char** argv) {
   startup_late_tables();
 
   eval_speed_t s;
-  s.batch = (board_t*)my_malloc(sizeof(board_t) * EVAL_BATCH);
-  s.pending = 0;
-  s.evals = 0;
-  s.checksum = 0;
-  s.seconds = 0.0;
-  // First pass fills the pawn and material caches; the second is measured.
-  for (int pass = 0; pass < 2; pass++) {
-    s.timed = pass == 1;
-    for (const char* fen : eval_speed_fens) {
-      board_from_fen(&eval_tool_board, fen);
-      eval_speed_walk(&s, &eval_tool_board, depth);
-    }
-    eval_speed_flush(&s);
+  // Fills the pawn and material caches.
+  eval_speed_run<true>(&s, depth);
+  double walk = 0.0;
+  double total = 0.0;
+  for (int run = 0; run < EVAL_SPEED_RUNS; run++) {
+    double w = eval_speed_run<false>(&s, depth);
+    double t = eval_speed_run<true>(&s, depth);
+    if (run == 0 || w < walk) walk = w;
+    if (run == 0 || t < total) total = t;
   }
-  my_free(s.batch);
-
-  long long ms = (long long)(s.seconds * 1000.0 + 0.5);
-  long long eps = s.seconds > 0 ? (long long)((double)s.evals / s.seconds) : 0;
-  printf("positions %lld, depth %d, checksum %lld\n", s.evals, depth, s.checksum);
-  printf("evalbench: evals %lld time %lld eps %lld\n", s.evals, ms, eps);
+  double seconds = total > walk ? total - walk : 1e-9;
+  long long ms = (long long)(seconds * 1000.0 + 0.5);
+  long long eps = (long long)((double)s.nodes / seconds);
+  printf("positions %lld, depth %d, checksum %lld, tree walk %.0f ms, with evaluation %.0f ms\n",
+         s.nodes, depth, s.checksum, walk * 1000.0, total * 1000.0);
+  printf("evalbench: evals %lld time %lld eps %lld\n", s.nodes, ms, eps);
   return 0;
 }
