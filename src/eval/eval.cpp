@@ -26,26 +26,51 @@ constexpr int KIND_ROOK = ROOK_FLAG;
 constexpr int KIND_QUEEN = QUEEN_FLAGS;
 
 // Empty squares up to the first occupied one, plus that square's unit (an
-// enemy piece counts, an own piece or the edge does not).
+// enemy piece counts, an own piece or the edge does not). The empty run is
+// kept per step (index step + 17) for the king-zone test below.
 template <int D>
-inline __attribute__((always_inline)) int eval_ray(const int* squares, const int* unit, int from) {
+inline __attribute__((always_inline)) int eval_ray(const int* squares, const int* unit, int from,
+                                                   int* empties) {
   int s = from + D;
   int count = 0;
   while (squares[s] == EMPTY) {
     count++;
     s += D;
   }
+  empties[D + 17] = count;
   return count + unit[squares[s]];
 }
 
-inline int eval_bishop_count(const int* squares, const int* unit, int from) {
-  return eval_ray<-17>(squares, unit, from) + eval_ray<-15>(squares, unit, from) +
-         eval_ray<15>(squares, unit, from) + eval_ray<17>(squares, unit, from);
+inline int eval_bishop_count(const int* squares, const int* unit, int from, int* empties) {
+  return eval_ray<-17>(squares, unit, from, empties) + eval_ray<-15>(squares, unit, from, empties) +
+         eval_ray<15>(squares, unit, from, empties) + eval_ray<17>(squares, unit, from, empties);
 }
 
-inline int eval_rook_count(const int* squares, const int* unit, int from) {
-  return eval_ray<-16>(squares, unit, from) + eval_ray<-1>(squares, unit, from) +
-         eval_ray<1>(squares, unit, from) + eval_ray<16>(squares, unit, from);
+inline int eval_rook_count(const int* squares, const int* unit, int from, int* empties) {
+  return eval_ray<-16>(squares, unit, from, empties) + eval_ray<-1>(squares, unit, from, empties) +
+         eval_ray<1>(squares, unit, from, empties) + eval_ray<16>(squares, unit, from, empties);
+}
+
+// The king-zone displacements of a slider kind and king difference, as the
+// step, the number of squares that must be empty before the target, and the
+// displacement itself; built from the attack tables' lists.
+struct eval_zone_ray_t {
+  int x;
+  int step;
+  int between;
+};
+eval_zone_ray_t eval_zone_rays[4][239][2];
+int eval_zone_ray_count[4][239];
+
+// attack_reaches_king_zone for a slider, answered from the empty runs its
+// mobility walk has just measured instead of walking the rays again.
+inline bool eval_slider_reaches_zone(int kind, int from, int king, const int* empties) {
+  int delta = king - from + 119;
+  const eval_zone_ray_t* r = eval_zone_rays[kind][delta];
+  for (int i = eval_zone_ray_count[kind][delta]; i > 0; i--, r++) {
+    if (square_is_on_board(from + r->x) && empties[r->step + 17] >= r->between) return true;
+  }
+  return false;
 }
 
 inline int eval_file_distance(int a, int b) { return a > b ? a - b : b - a; }
@@ -79,28 +104,29 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
     int eg_c = 0;
     int zone_count = 0;
     int zone_units = 0;
+    int empties[35];
     for (const int* p = &board->piece_list[c][1]; *p != 0; p++) {
       int sq = *p;
       int piece = squares[sq];
-      if (enemy_king_safety && attack_reaches_king_zone(board, piece, sq, enemy_king)) {
-        zone_count++;
-        zone_units += king_attack_unit[piece];
-      }
       int kind = piece & ~3;
+      bool reaches = false;
       if (kind == KIND_KNIGHT) {
         int count = unit[squares[sq - 33]] + unit[squares[sq - 31]] + unit[squares[sq - 18]] +
                     unit[squares[sq - 14]] + unit[squares[sq + 14]] + unit[squares[sq + 18]] +
                     unit[squares[sq + 31]] + unit[squares[sq + 33]];
         op_c += 4 * (count - 4);
         eg_c += 4 * (count - 4);
+        reaches = enemy_king_safety && attack_reaches_king_zone(board, piece, sq, enemy_king);
       } else if (kind == KIND_BISHOP) {
-        int count = eval_bishop_count(squares, unit, sq);
+        int count = eval_bishop_count(squares, unit, sq, empties);
         op_c += 5 * (count - 6);
         eg_c += 5 * (count - 6);
+        reaches = enemy_king_safety && eval_slider_reaches_zone(1, sq, enemy_king, empties);
       } else if (kind == KIND_ROOK) {
-        int count = eval_rook_count(squares, unit, sq);
+        int count = eval_rook_count(squares, unit, sq, empties);
         op_c += 2 * (count - 7);
         eg_c += 4 * (count - 7);
+        reaches = enemy_king_safety && eval_slider_reaches_zone(2, sq, enemy_king, empties);
         int file = square_file(sq);
         if (board->pawn_file_bits[c][file] != 0) {
           op_c -= 10;
@@ -124,13 +150,18 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
           eg_c += 40;
         }
       } else if (kind == KIND_QUEEN) {
-        int count = eval_bishop_count(squares, unit, sq) + eval_rook_count(squares, unit, sq);
+        int count = eval_bishop_count(squares, unit, sq, empties) + eval_rook_count(squares, unit, sq, empties);
         op_c += count - 13;
         eg_c += 2 * (count - 13);
+        reaches = enemy_king_safety && eval_slider_reaches_zone(3, sq, enemy_king, empties);
         if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
           op_c += 10;
           eg_c += 20;
         }
+      }
+      if (reaches) {
+        zone_count++;
+        zone_units += king_attack_unit[piece];
       }
     }
     op[c] = op_c;
@@ -464,13 +495,51 @@ void eval_init() {
         advanced >= RANK_4 && advanced <= RANK_6 ? storm_penalty[advanced - RANK_4] : 0;
   }
   for (int f = 0; f < 16; f++) eval_file_exists[f] = f >= FILE_A && f <= FILE_H ? 1 : 0;
+
+  for (int kind = 1; kind <= 3; kind++) {
+    for (int delta = 0; delta < 239; delta++) {
+      int n = 0;
+      for (const int* x = zone_steps[kind][delta]; *x != 0; x++) {
+        int step = attack_delta_line_step(*x);
+        int length = *x / step;
+        eval_zone_rays[kind][delta][n] = {*x, step, length - 1};
+        n++;
+      }
+      eval_zone_ray_count[kind][delta] = n;
+    }
+  }
 }
 
 int king_shelter_penalty(const board_t* board, int square, int colour) {
   return eval_shelter(board, square, colour);
 }
 
-int eval_position(const board_t* board) { return eval_core<false>(board, nullptr); }
+namespace {
+
+// Evaluations by position key, a quarter of quiescence stand-pats being
+// positions met before. An entry holds the key's upper 48 bits and the
+// score; its index supplies the other 16, so a hit means the whole key
+// matched. The score depends on the squares alone except through the
+// attacker order of the exchange in the passed-pawn term, which only a side
+// with two queens can feel: such boards are never cached.
+constexpr int EVAL_CACHE_BITS = 16;
+constexpr uint64_t EVAL_CACHE_MASK = (1u << EVAL_CACHE_BITS) - 1;
+uint64_t eval_cache[1u << EVAL_CACHE_BITS];
+
+inline bool eval_cacheable(const board_t* board) {
+  return board->kind_count[WHITE_QUEEN_12] < 2 && board->kind_count[BLACK_QUEEN_12] < 2;
+}
+
+}  // namespace
+
+int eval_position(const board_t* board) {
+  uint64_t key = board->hash_key;
+  uint64_t* entry = &eval_cache[key & EVAL_CACHE_MASK];
+  if (((*entry ^ key) & ~EVAL_CACHE_MASK) == 0) return (int16_t)(*entry & EVAL_CACHE_MASK);
+  int score = eval_core<false>(board, nullptr);
+  if (eval_cacheable(board)) *entry = (key & ~EVAL_CACHE_MASK) | (uint16_t)score;
+  return score;
+}
 
 int eval_position_terms(const board_t* board, eval_terms_t* terms) {
   *terms = eval_terms_t{};

@@ -86,7 +86,15 @@ void hash_free(hash_table_t* table) {
 void hash_clear(hash_table_t* table) {
   hash_set_generation(table, 0);
   table->used_count = 0;
-  for (uint32_t i = 0; i < table->entry_count; i++) table->entries[i] = hash_empty_entry;
+  // A cluster of empty entries copied as one 64-byte block: the clear runs
+  // at memory speed.
+  hash_entry_t cluster[HASH_CLUSTER_SIZE];
+  for (int i = 0; i < HASH_CLUSTER_SIZE; i++) cluster[i] = hash_empty_entry;
+  uint32_t i = 0;
+  for (; i + HASH_CLUSTER_SIZE <= table->entry_count; i += HASH_CLUSTER_SIZE) {
+    memcpy(table->entries + i, cluster, sizeof(cluster));
+  }
+  for (; i < table->entry_count; i++) table->entries[i] = hash_empty_entry;
 }
 
 void hash_new_search(hash_table_t* table) {
