@@ -126,7 +126,9 @@ TEST(PieceTables, NonPieceCodes) {
     }
     EXPECT_EQ(piece_type[p], -1) << p;
     EXPECT_EQ(piece_increments[p], nullptr) << p;
-    if (p != EMPTY && p != EDGE) EXPECT_EQ(piece_value[p], -1) << p;
+    if (p != EMPTY && p != EDGE) {
+      EXPECT_EQ(piece_value[p], -1) << p;
+    }
   }
   EXPECT_EQ(pieces, 12);
   EXPECT_EQ(piece_value[EMPTY], 0);

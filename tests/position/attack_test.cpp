@@ -1,0 +1,202 @@
+#include "position/attack.h"
+
+#include <gtest/gtest.h>
+
+#include "position/fen.h"
+
+namespace {
+
+class Attacks : public ::testing::Test {
+ protected:
+  board_t board;
+  void set(const char* fen) { board_from_fen(&board, fen); }
+  check_info_t checks() {
+    check_info_t info;
+    attack_check_info(&board, &info);
+    return info;
+  }
+};
+
+TEST(AttackTables, DeltaEntries) {
+  EXPECT_EQ(attack_delta_mask(-17), KING_FLAG | BISHOP_FLAG | BLACK_PAWN_FLAG);
+  EXPECT_EQ(attack_delta_mask(17), KING_FLAG | BISHOP_FLAG | WHITE_PAWN_FLAG);
+  EXPECT_EQ(attack_delta_mask(16), KING_FLAG | ROOK_FLAG);
+  EXPECT_EQ(attack_delta_mask(32), ROOK_FLAG);
+  EXPECT_EQ(attack_delta_mask(33), KNIGHT_FLAG);
+  EXPECT_EQ(attack_delta_mask(7 * 15), BISHOP_FLAG);
+  EXPECT_EQ(attack_delta_mask(-7 * 17), BISHOP_FLAG);
+  EXPECT_EQ(attack_delta_mask(7 * 16), ROOK_FLAG);
+  EXPECT_EQ(attack_delta_mask(19), 0);
+
+  EXPECT_EQ(attack_delta_line_step(7 * 17), 17);
+  EXPECT_EQ(attack_delta_line_step(-3 * 16), -16);
+  EXPECT_EQ(attack_delta_line_step(6), 1);
+  EXPECT_EQ(attack_delta_line_step(33), 0);
+  EXPECT_EQ(attack_delta_step(33), 33);
+  EXPECT_EQ(attack_delta_step(-14), -14);
+  EXPECT_EQ(attack_delta_step(-45), -15);
+
+  EXPECT_EQ(attack_step_mask(15), BISHOP_FLAG);
+  EXPECT_EQ(attack_step_mask(-17), BISHOP_FLAG);
+  EXPECT_EQ(attack_step_mask(-1), ROOK_FLAG);
+  EXPECT_EQ(attack_step_mask(16), ROOK_FLAG);
+  EXPECT_EQ(attack_step_mask(14), 0);
+}
+
+TEST_F(Attacks, PawnAttacksDiagonallyForward) {
+  set("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
+  EXPECT_TRUE(attack_is_square_attacked(&board, D5, WHITE));
+  EXPECT_TRUE(attack_is_square_attacked(&board, F5, WHITE));
+  EXPECT_FALSE(attack_is_square_attacked(&board, E5, WHITE));
+  EXPECT_FALSE(attack_is_square_attacked(&board, D3, WHITE));
+  set("4k3/8/8/8/4p3/8/8/4K3 b - - 0 1");
+  EXPECT_TRUE(attack_is_square_attacked(&board, D3, BLACK));
+  EXPECT_TRUE(attack_is_square_attacked(&board, F3, BLACK));
+  EXPECT_FALSE(attack_is_square_attacked(&board, D5, BLACK));
+  // A pawn on the a-file does not wrap to the h-file.
+  set("4k3/8/8/8/P7/8/8/4K3 w - - 0 1");
+  EXPECT_TRUE(attack_is_square_attacked(&board, B5, WHITE));
+  EXPECT_FALSE(attack_is_square_attacked(&board, H4, WHITE));
+  EXPECT_FALSE(attack_is_square_attacked(&board, H5, WHITE));
+}
+
+TEST_F(Attacks, SlidersStopAtTheFirstBlocker) {
+  set("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  EXPECT_FALSE(attack_is_square_attacked(&board, H1, WHITE));  // the own king blocks
+  set("4k3/8/8/8/8/8/4K3/R7 w - - 0 1");
+  EXPECT_TRUE(attack_is_square_attacked(&board, H1, WHITE));
+  EXPECT_TRUE(attack_is_square_attacked(&board, A8, WHITE));
+  const char* blocked[] = {
+      "4k3/8/8/8/8/8/4K3/RN6 w - - 0 1", "4k3/8/8/8/8/8/4K3/R1n5 w - - 0 1",
+      "4k3/8/8/8/8/8/4K3/R2B4 w - - 0 1", "4k3/8/8/8/8/8/4K3/R5b1 w - - 0 1",
+  };
+  for (const char* fen : blocked) {
+    set(fen);
+    EXPECT_FALSE(attack_is_square_attacked(&board, H1, WHITE)) << fen;
+  }
+  // A bishop in a corner attacks along one diagonal only and never through the frame.
+  set("4k3/8/8/8/8/8/4K3/B7 w - - 0 1");
+  EXPECT_TRUE(attack_is_square_attacked(&board, H8, WHITE));
+  EXPECT_FALSE(attack_is_square_attacked(&board, H2, WHITE));
+}
+
+TEST_F(Attacks, LineIsEmpty) {
+  set("4k3/8/8/8/8/8/4K3/R2B4 w - - 0 1");
+  EXPECT_TRUE(attack_line_is_empty(&board, A1, C1));
+  EXPECT_FALSE(attack_line_is_empty(&board, A1, H1));
+  EXPECT_TRUE(attack_line_is_empty(&board, A1, A8));
+  EXPECT_TRUE(attack_line_is_empty(&board, B1, C3));  // a knight jump has nothing between
+  EXPECT_TRUE(attack_line_is_empty(&board, D1, E2));
+}
+
+TEST_F(Attacks, PinNeedsASliderOfTheRightKind) {
+  set("4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1");
+  EXPECT_TRUE(attack_is_pinned(&board, E2, WHITE));
+  set("4b1k1/8/8/8/8/8/4N3/4K3 w - - 0 1");
+  EXPECT_FALSE(attack_is_pinned(&board, E2, WHITE));
+  set("6k1/8/8/8/1q6/8/3N4/4K3 w - - 0 1");
+  EXPECT_TRUE(attack_is_pinned(&board, D2, WHITE));
+  set("4r1k1/8/8/8/4P3/8/4N3/4K3 w - - 0 1");  // two men between: no pin
+  EXPECT_FALSE(attack_is_pinned(&board, E2, WHITE));
+  set("4R3/8/8/k7/8/8/4N3/4K3 w - - 0 1");  // an own rook behind is no pinner
+  EXPECT_FALSE(attack_is_pinned(&board, E2, WHITE));
+  set("6k1/8/8/8/8/8/8/rN2K3 w - - 0 1");
+  EXPECT_TRUE(attack_is_pinned(&board, B1, WHITE));
+  set("6k1/8/8/8/8/8/8/rN1BK3 w - - 0 1");  // the bishop on d1 stands between
+  EXPECT_FALSE(attack_is_pinned(&board, B1, WHITE));
+  set("6k1/8/8/8/8/8/5N2/4K3 w - - 0 1");  // nothing behind but the frame
+  EXPECT_FALSE(attack_is_pinned(&board, F2, WHITE));
+}
+
+TEST_F(Attacks, CheckersInOrderPawnsFirstThenPieceList) {
+  // Rook on e8 and knight on d2: the rook comes first in the piece list
+  // although its square is higher.
+  set("k3r3/8/8/8/4K3/8/3n4/8 w - - 0 1");
+  check_info_t info = checks();
+  ASSERT_EQ(info.checker_count, 2);
+  EXPECT_EQ(info.checker_square[0], E8);
+  EXPECT_EQ(info.checker_step[0], 16);
+  EXPECT_EQ(info.checker_square[1], D2);
+  EXPECT_EQ(info.checker_step[1], 0);
+  EXPECT_EQ(info.checker_square[2], 0);
+  EXPECT_EQ(info.checker_step[2], 0);
+
+  set("k7/8/5n2/3p4/4K3/8/8/8 w - - 0 1");
+  info = checks();
+  ASSERT_EQ(info.checker_count, 2);
+  EXPECT_EQ(info.checker_square[0], D5);
+  EXPECT_EQ(info.checker_square[1], F6);
+}
+
+TEST_F(Attacks, CheckerStepPointsFromTheKing) {
+  struct step_case_t {
+    const char* fen;
+    int square;
+    int step;
+  };
+  const step_case_t cases[] = {
+      {"k7/8/6q1/8/4K3/8/8/8 w - - 0 1", G6, 17},
+      {"k7/8/8/8/4K3/8/2b5/8 w - - 0 1", C2, -17},
+      {"k7/8/8/8/r3K3/8/8/8 w - - 0 1", A4, -1},
+      {"k7/8/8/8/4K3/8/8/4r3 w - - 0 1", E1, -16},
+      {"k7/8/8/8/4K3/3p4/8/8 w - - 0 1", 0, 0},  // a pawn behind the king gives no check
+      {"k7/8/8/5p2/4K3/8/8/8 w - - 0 1", F5, 0},
+      {"4K3/8/8/8/4k3/3P4/8/8 b - - 0 1", D3, 0},
+      {"4K3/8/8/8/4k3/8/8/4Q3 b - - 0 1", E1, -16},
+      {"k7/8/8/8/4K3/8/8/N7 w - - 0 1", 0, 0},  // own pieces never check
+  };
+  for (const step_case_t& c : cases) {
+    set(c.fen);
+    const check_info_t info = checks();
+    SCOPED_TRACE(c.fen);
+    EXPECT_EQ(info.checker_count, c.square != 0 ? 1 : 0);
+    EXPECT_EQ(info.checker_square[0], c.square);
+    EXPECT_EQ(info.checker_step[0], c.step);
+    EXPECT_EQ(board_in_check(&board), c.square != 0);
+  }
+}
+
+TEST_F(Attacks, LegalityOfTheLastMove) {
+  set("k7/8/8/8/4K3/8/8/8 w - - 0 1");
+  EXPECT_TRUE(board_is_legal(&board));
+  EXPECT_FALSE(board_in_check(&board));
+  // Pretend White just moved: with White to move the black king on a8 is safe,
+  // with Black to move the white king on e4 is attacked by the rook.
+  set("k7/8/8/8/r3K3/8/8/8 w - - 0 1");
+  EXPECT_TRUE(board_in_check(&board));
+  board.side_to_move = BLACK;
+  EXPECT_FALSE(board_is_legal(&board));
+  EXPECT_FALSE(board_in_check(&board));
+}
+
+// Each (kind, delta) list keeps the first two distinct displacements met in
+// the ascending scan; with the king just right of a rook, the list names
+// +2 and +16 and never -16.
+TEST_F(Attacks, KingZoneListsKeepTwoRays) {
+  EXPECT_EQ(zone_steps[2][1 + 119][0], 2);
+  EXPECT_EQ(zone_steps[2][1 + 119][1], 16);
+  EXPECT_EQ(zone_steps[2][1 + 119][2], 0);
+  EXPECT_EQ(zone_kind[WHITE_KNIGHT], 0);
+  EXPECT_EQ(zone_kind[BLACK_BISHOP], 1);
+  EXPECT_EQ(zone_kind[WHITE_ROOK], 2);
+  EXPECT_EQ(zone_kind[BLACK_QUEEN], 3);
+  EXPECT_EQ(zone_kind[WHITE_KING], -1);
+  EXPECT_EQ(zone_kind[WHITE_PAWN], -1);
+
+  // Rook d4, king e4: d5 is reached (+16) although e4 itself blocks +2.
+  set("8/8/8/8/3rK3/8/8/k7 w - - 0 1");
+  EXPECT_TRUE(attack_reaches_king_zone(&board, BLACK_ROOK, D4, E4));
+  // Rook d8, king e8: +16 leaves the board, +2 runs into the king, and the
+  // square below (d7, -16) is not on the list.
+  set("3rK3/8/8/8/8/8/8/k7 w - - 0 1");
+  EXPECT_FALSE(attack_reaches_king_zone(&board, BLACK_ROOK, D8, E8));
+  // A knight only needs its landing square on the board.
+  set("4K3/8/8/6n1/8/8/8/n6k w - - 0 1");
+  EXPECT_TRUE(attack_reaches_king_zone(&board, BLACK_KNIGHT, G5, E8));
+  EXPECT_FALSE(attack_reaches_king_zone(&board, BLACK_KNIGHT, A1, E8));
+  // f6 to h7, next to a king on g8, is the only way; h7 is on the edge.
+  set("6K1/8/5n2/8/8/8/8/7k w - - 0 1");
+  EXPECT_TRUE(attack_reaches_king_zone(&board, BLACK_KNIGHT, F6, G8));
+}
+
+}  // namespace
