@@ -40,7 +40,8 @@ size_t input_end = 0;
 bool input_eof = false;
 
 bool input_has_line() {
-  return input_eof || memchr(input_buffer + input_start, '\n', input_end - input_start) != nullptr;
+  if (input_eof) return true;
+  return input_end > input_start && memchr(input_buffer + input_start, '\n', input_end - input_start) != nullptr;
 }
 
 // Reads what is there (or, when blocking, waits for something).
@@ -143,7 +144,7 @@ void send(const char* format, ...) {
 }
 
 bool stdin_has_input() {
-  if (input_buffer != nullptr && input_has_line()) return true;
+  if (input_has_line()) return true;
   // Take in whatever has arrived without waiting; a partial line alone does
   // not count, since reading it now would block until its end.
   for (;;) {
