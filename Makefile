@@ -71,3 +71,23 @@ package: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# Fuzzing: the three fuzz targets, built with clang in build-fuzz, each run
+# for FUZZ_SECONDS (side by side). Needs clang and libclang-rt-14-dev.
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz:
+	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# Soak games: GAMES engine-versus-engine games at 2 s + 0.05 s through UCI
+# pipes, SOAK_JOBS at a time, from a Release build in build-soak.
+GAMES      ?= 20
+SOAK_JOBS  ?= 2
+SOAK_BUILD ?= build-soak
+SOAK_ARGS  ?=
+.PHONY: soak
+soak: check-deps
+	cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(SOAK_BUILD) -j $(JOBS)
+	python3 scripts/soak.py --games $(GAMES) --jobs $(SOAK_JOBS) \
+	  --engine $(SOAK_BUILD)/zorvek --tool $(SOAK_BUILD)/zorvek-tool $(SOAK_ARGS)

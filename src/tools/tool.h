@@ -8,6 +8,7 @@ int tool_eval(int argc, char** argv);
 int tool_eval_speed(int argc, char** argv);
 int tool_bench(int argc, char** argv);
 int tool_show(int argc, char** argv);
+int tool_state(int argc, char** argv);
 
 // Usage line on stderr, status 2.
 int tool_usage(const char* text);

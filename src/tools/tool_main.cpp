@@ -65,6 +65,12 @@ const tool_help_t tool_help[] = {
      "bench --eval times the evaluation alone over every position DEPTH plies\n"
      "(1 to 5, default 3) from four middlegames: \"evalbench: evals N time MS\n"
      "eps R\".\n"},
+    {"state", "state FEN [MOVE...]", "legal moves and game state after the moves",
+     "Sets up FEN and plays the MOVEs, each of which must be legal in turn\n"
+     "(an illegal one is refused with status 2). Prints \"legal m1 m2 ...\" and\n"
+     "\"state S\" with S one of ongoing, checkmate, stalemate, fifty (the\n"
+     "half-move clock reached 100) or repetition (the position stood three\n"
+     "times in the game). Used by the soak games to referee.\n"},
 };
 
 const tool_help_t* tool_help_find(const char* name) {
@@ -148,6 +154,7 @@ int main(int argc, char** argv) {
   if (strcmp(cmd, "see") == 0) return tool_see(sub_argc, sub_argv);
   if (strcmp(cmd, "eval") == 0) return tool_eval(sub_argc, sub_argv);
   if (strcmp(cmd, "show") == 0) return tool_show(sub_argc, sub_argv);
+  if (strcmp(cmd, "state") == 0) return tool_state(sub_argc, sub_argv);
   if (strcmp(cmd, "bench") == 0) {
     if (sub_argc >= 2 && strcmp(sub_argv[1], "--eval") == 0) return tool_eval_speed(sub_argc, sub_argv);
     return tool_bench(sub_argc, sub_argv);
