@@ -68,7 +68,8 @@ void hash_alloc(hash_table_t* table) {
   const size_t huge = (size_t)2 << 20;
   const size_t bytes = (size_t)count * sizeof(hash_entry_t);
   void* memory = nullptr;
-  if (posix_memalign(&memory, huge, bytes) != 0) my_error_exit("my_malloc(): malloc(): %s\n", strerror(ENOMEM));
+  int error = posix_memalign(&memory, huge, bytes);
+  if (error != 0) my_error_exit("my_malloc(): malloc(): %s\n", strerror(error));
   if (bytes >= huge) madvise(memory, bytes & ~(huge - 1), MADV_HUGEPAGE);
   table->entries = (hash_entry_t*)memory;
   table->entry_count = count;

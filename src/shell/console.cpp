@@ -102,9 +102,10 @@ bool console_read_line(char** line) {
 bool read_line(char* buf, int size) {
   char* begin = nullptr;
   size_t length = 0, consumed = 0;
-  if (size < 1 || !input_next_line(&begin, &length, &consumed)) exit(0);
-  // A line longer than the buffer comes in pieces, as with fgets.
-  if (length > (size_t)size - 1) length = consumed = (size_t)size - 1;
+  if (size < 1 || !input_next_line(&begin, &length, &consumed)) my_exit(0);
+  // A line longer than the buffer comes in pieces, as with fgets: the line
+  // end itself is only taken when it fits.
+  if (consumed > (size_t)size - 1) length = consumed = (size_t)size - 1;
   memcpy(buf, begin, length);
   buf[length] = '\0';
   input_start += consumed;
@@ -134,6 +135,12 @@ void send(const char* format, ...) {
     ssize_t w = write(1, p, left);
     if (w < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A non-blocking output that is full for now: wait for room.
+        struct pollfd pfd = {1, POLLOUT, 0};
+        poll(&pfd, 1, -1);
+        continue;
+      }
       // The reader is gone: nobody can see a result any more.
       _exit(0);
     }
@@ -153,8 +160,9 @@ bool stdin_has_input() {
     pfd.events = POLLIN;
     pfd.revents = 0;
     int r = poll(&pfd, 1, 0);
-    if (r < 0) return errno != EINTR;
-    if (r == 0) return false;
+    if (r < 0 && errno == EINTR) continue;
+    // A failed poll cannot promise a read that will not block.
+    if (r <= 0) return false;
     input_fill();
     if (input_has_line()) return true;
   }

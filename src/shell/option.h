@@ -18,5 +18,12 @@ bool option_get_bool(const char* name);
 int option_get_int(const char* name);
 const char* option_get_string(const char* name);
 
-// A percentage option as a factor in 1/256 units.
-inline int option_weight(int percent) { return (percent * 256 + 50) / 100; }
+// A percentage option as a factor in 1/256 units. Computed wide and kept
+// within +-32768 (128 times the default), so an absurd setting cannot
+// overflow the evaluation's products; every sane value is exact.
+inline int option_weight(int percent) {
+  long long w = ((long long)percent * 256 + 50) / 100;
+  if (w > 32768) w = 32768;
+  if (w < -32768) w = -32768;
+  return (int)w;
+}

@@ -101,7 +101,9 @@ TEST_F(Options, IntReadsLeadingNumber) {
 }
 
 TEST(OptionWeight, PercentBecomesRoundedFactorOf256) {
-  const int cases[][2] = {{100, 256}, {50, 128}, {0, 0}, {400, 1024}, {1, 3}};
+  // Truncation toward zero for negative settings; absurd ones are bounded.
+  const int cases[][2] = {{100, 256}, {50, 128}, {0, 0}, {400, 1024}, {1, 3}, {-5, -12},
+                          {2147483647, 32768}, {-2147483647 - 1, -32768}};
   for (const auto& c : cases) EXPECT_EQ(option_weight(c[0]), c[1]) << c[0];
 }
 

@@ -252,6 +252,23 @@ TEST(AwkwardOptions, OddHashValuesAreStoredAndTheEngineGoesOn) {
   }
 }
 
+// Evaluation weights far outside their range are stored and read like any
+// other value; the engine must still search without overflowing (the
+// sanitized build of this test catches a signed overflow).
+TEST(AwkwardOptions, AbsurdEvaluationWeightsStillSearch) {
+  engine_process_t engine;
+  for (const char* name : {"Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns"}) {
+    engine.send(string("setoption name ") + name + " value 99999999999");
+  }
+  engine.send("isready");
+  engine.send("position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  engine.send("go depth 3");
+  vector<string> lines;
+  ASSERT_TRUE(engine.read_until("bestmove", &lines, 20000));
+  engine.send("quit");
+  EXPECT_EQ(engine.wait_exit(), 0);
+}
+
 struct clock_case_t {
   const char* go;
   bool held;  // runs until stop
