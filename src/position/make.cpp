@@ -44,24 +44,15 @@ void board_remove_piece(board_t* board, int s, int p, bool update) {
   int n = board->list_index[s];
   board->squares[s] = EMPTY;
   board->list_index[s] = -1;
-  if (piece_is_pawn(p)) {
-    int* list = board->pawn_list[c];
-    int count = --board->pawn_count[c];
-    for (int i = n; i < count; i++) {
-      list[i] = list[i + 1];
-      board->list_index[list[i]] = i;
-    }
-    list[count] = 0;
-    board->pawn_file_bits[c][square_file(s)] ^= pawn_bit(s, c);
-  } else {
-    int* list = board->piece_list[c];
-    int count = --board->piece_count[c];
-    for (int i = n; i < count; i++) {
-      list[i] = list[i + 1];
-      board->list_index[list[i]] = i;
-    }
-    list[count] = 0;
+  bool pawn = piece_is_pawn(p);
+  int* list = pawn ? board->pawn_list[c] : board->piece_list[c];
+  int count = --(pawn ? board->pawn_count : board->piece_count)[c];
+  for (int i = n; i < count; i++) {
+    list[i] = list[i + 1];
+    board->list_index[list[i]] = i;
   }
+  list[count] = 0;
+  if (pawn) board->pawn_file_bits[c][square_file(s)] ^= pawn_bit(s, c);
   int index12 = piece_to_12[p];
   board->total_count--;
   int remaining = --board->kind_count[index12];
@@ -74,28 +65,17 @@ void board_remove_piece(board_t* board, int s, int p, bool update) {
 void board_put_piece(board_t* board, int s, int p, int n, bool update) {
   int c = piece_colour(p);
   board->squares[s] = p;
-  if (piece_is_pawn(p)) {
-    int* list = board->pawn_list[c];
-    int count = board->pawn_count[c]++;
-    for (int i = count; i > n; i--) {
-      list[i] = list[i - 1];
-      board->list_index[list[i]] = i;
-    }
-    list[n] = s;
-    list[count + 1] = 0;
-    board->list_index[s] = n;
-    board->pawn_file_bits[c][square_file(s)] ^= pawn_bit(s, c);
-  } else {
-    int* list = board->piece_list[c];
-    int count = board->piece_count[c]++;
-    for (int i = count; i > n; i--) {
-      list[i] = list[i - 1];
-      board->list_index[list[i]] = i;
-    }
-    list[n] = s;
-    list[count + 1] = 0;
-    board->list_index[s] = n;
+  bool pawn = piece_is_pawn(p);
+  int* list = pawn ? board->pawn_list[c] : board->piece_list[c];
+  int count = (pawn ? board->pawn_count : board->piece_count)[c]++;
+  for (int i = count; i > n; i--) {
+    list[i] = list[i - 1];
+    board->list_index[list[i]] = i;
   }
+  list[n] = s;
+  list[count + 1] = 0;
+  board->list_index[s] = n;
+  if (pawn) board->pawn_file_bits[c][square_file(s)] ^= pawn_bit(s, c);
   int index12 = piece_to_12[p];
   board->total_count++;
   int before = board->kind_count[index12]++;

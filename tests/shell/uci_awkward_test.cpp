@@ -23,10 +23,6 @@ using std::vector;
 
 const char* const MIDDLEGAME = "r1bq1rk1/pp1nbppp/2p1pn2/3p4/2PP4/2NBPN2/PPQ2PPP/R1B1K2R w KQ - 2 8";
 
-long long ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
 vector<string> words_of(const string& text) {
   std::istringstream in(text);
   vector<string> words;
@@ -54,17 +50,6 @@ std::set<string> legal_moves(const string& fen, const string& moves = "") {
     out.insert(text);
   }
   return out;
-}
-
-// Every line that arrives within ms.
-vector<string> read_for(engine_process_t& engine, int ms) {
-  vector<string> lines;
-  string line;
-  auto start = std::chrono::steady_clock::now();
-  for (long long left = ms; left > 0; left = ms - ms_since(start)) {
-    if (engine.read_line(&line, (int)left)) lines.push_back(line);
-  }
-  return lines;
 }
 
 int count_prefix(const vector<string>& lines, const string& prefix) {

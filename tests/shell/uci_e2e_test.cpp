@@ -46,10 +46,6 @@ const vector<string> UCI_ANSWER = {
 
 const char* const MIDDLEGAME = "r1bq1rk1/pp1nbppp/2p1pn2/3p4/2PP4/2NBPN2/PPQ2PPP/R1B1K2R w KQ - 2 8";
 
-long long ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
 // What one search printed, with every line checked against the formats a
 // GUI parses.
 struct search_output_t {
@@ -88,17 +84,6 @@ vector<string> split(const string& text) {
     i = j + 1;
   }
   return words;
-}
-
-// Every line that arrives within ms.
-vector<string> read_for(engine_process_t& engine, int ms) {
-  vector<string> lines;
-  string line;
-  auto start = std::chrono::steady_clock::now();
-  for (long long left = ms; left > 0; left = ms - ms_since(start)) {
-    if (engine.read_line(&line, (int)left)) lines.push_back(line);
-  }
-  return lines;
 }
 
 bool has_bestmove(const vector<string>& lines) {

@@ -144,3 +144,17 @@ std::string engine_process_t::read_stderr() {
   }
   return all;
 }
+
+long long ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<std::string> read_for(engine_process_t& engine, int ms) {
+  std::vector<std::string> lines;
+  std::string line;
+  auto start = std::chrono::steady_clock::now();
+  for (long long left = ms; left > 0; left = ms - ms_since(start)) {
+    if (engine.read_line(&line, (int)left)) lines.push_back(line);
+  }
+  return lines;
+}

@@ -2,6 +2,7 @@
 // way a GUI does, so protocol tests talk to the real engine.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,3 +39,8 @@ class engine_process_t {
 };
 
 std::string engine_binary_path(const std::string& name);
+
+// Milliseconds since a steady-clock reading.
+long long ms_since(std::chrono::steady_clock::time_point start);
+// Every line the engine prints within ms.
+std::vector<std::string> read_for(engine_process_t& engine, int ms);
