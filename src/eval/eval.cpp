@@ -541,6 +541,8 @@ int eval_position(const board_t* board) {
   return score;
 }
 
+int eval_compute(const board_t* board) { return eval_core<false>(board, nullptr); }
+
 int eval_position_terms(const board_t* board, eval_terms_t* terms) {
   *terms = eval_terms_t{};
   return eval_core<true>(board, terms);

@@ -37,5 +37,7 @@ struct eval_terms_t {
 
 void eval_init();
 int eval_position(const board_t* board);
+// The same score computed afresh, bypassing the cache of eval_position.
+int eval_compute(const board_t* board);
 int eval_position_terms(const board_t* board, eval_terms_t* terms);
 int king_shelter_penalty(const board_t* board, int square, int colour);

@@ -129,7 +129,8 @@ struct eval_speed_t {
 template <bool kEvaluate>
 void eval_speed_walk(eval_speed_t* s, board_t* board, int depth) {
   s->nodes++;
-  if constexpr (kEvaluate) s->checksum += eval_position(board);
+  // The evaluation itself, not its cache: the tree repeats positions.
+  if constexpr (kEvaluate) s->checksum += eval_compute(board);
   if (depth == 0) return;
   move_list_t list;
   gen_all_legal_moves(&list, board);
