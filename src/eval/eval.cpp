@@ -217,6 +217,9 @@ void eval_king_safety(const board_t* board, int c, const eval_zone_t* zone, int*
   *shelter = (s + m) / 2;
 }
 
+// Set when an evaluation has needed the exchange of a pawn's step.
+bool eval_exchange_used;
+
 void eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2], int eg[2]) {
   for (int c = 0; c < 2; c++) {
     int files = pawn->passed_files[c];
@@ -259,6 +262,7 @@ void eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2]
         if (board->squares[front] != EMPTY) {
           f = 120;
         } else {
+          eval_exchange_used = true;
           f = see_capture(move_make(sq, front), board) < 0 ? 120 : 180;
         }
       }
@@ -462,6 +466,24 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
 
 }  // namespace
 
+namespace {
+
+// Evaluations by position key: a quarter of the quiescence stand-pats are
+// positions met before. An entry holds the key's upper 48 bits and the
+// score; its index supplies the other 16, so a hit means the whole key
+// matched. The score depends on the squares alone except through the
+// exchange of the passed-pawn term, whose attacker order (equal pieces in
+// list order, and when an x-ray behind one of them joins in) follows the
+// piece lists, which the same position reached another way may hold in
+// another order: an evaluation that needed that exchange is not kept.
+constexpr int EVAL_CACHE_BITS = 16;
+constexpr uint64_t EVAL_CACHE_MASK = (1u << EVAL_CACHE_BITS) - 1;
+// No evaluation gives this score, so it marks an empty slot.
+constexpr uint64_t EVAL_CACHE_EMPTY = 0x8000;
+uint64_t eval_cache[1u << EVAL_CACHE_BITS];
+
+}  // namespace
+
 void eval_init() {
   piece_activity_weight = option_weight(option_get_int("Piece Activity"));
   king_safety_weight = option_weight(option_get_int("King Safety"));
@@ -495,6 +517,7 @@ void eval_init() {
         advanced >= RANK_4 && advanced <= RANK_6 ? storm_penalty[advanced - RANK_4] : 0;
   }
   for (int f = 0; f < 16; f++) eval_file_exists[f] = f >= FILE_A && f <= FILE_H ? 1 : 0;
+  for (uint64_t& e : eval_cache) e = EVAL_CACHE_EMPTY;
 
   for (int kind = 1; kind <= 3; kind++) {
     for (int delta = 0; delta < 239; delta++) {
@@ -514,30 +537,17 @@ int king_shelter_penalty(const board_t* board, int square, int colour) {
   return eval_shelter(board, square, colour);
 }
 
-namespace {
-
-// Evaluations by position key, a quarter of quiescence stand-pats being
-// positions met before. An entry holds the key's upper 48 bits and the
-// score; its index supplies the other 16, so a hit means the whole key
-// matched. The score depends on the squares alone except through the
-// attacker order of the exchange in the passed-pawn term, which only a side
-// with two queens can feel: such boards are never cached.
-constexpr int EVAL_CACHE_BITS = 16;
-constexpr uint64_t EVAL_CACHE_MASK = (1u << EVAL_CACHE_BITS) - 1;
-uint64_t eval_cache[1u << EVAL_CACHE_BITS];
-
-inline bool eval_cacheable(const board_t* board) {
-  return board->kind_count[WHITE_QUEEN_12] < 2 && board->kind_count[BLACK_QUEEN_12] < 2;
-}
-
-}  // namespace
 
 int eval_position(const board_t* board) {
   uint64_t key = board->hash_key;
   uint64_t* entry = &eval_cache[key & EVAL_CACHE_MASK];
-  if (((*entry ^ key) & ~EVAL_CACHE_MASK) == 0) return (int16_t)(*entry & EVAL_CACHE_MASK);
+  uint64_t e = *entry;
+  if (((e ^ key) & ~EVAL_CACHE_MASK) == 0 && (e & EVAL_CACHE_MASK) != EVAL_CACHE_EMPTY) {
+    return (int16_t)(e & EVAL_CACHE_MASK);
+  }
+  eval_exchange_used = false;
   int score = eval_core<false>(board, nullptr);
-  if (eval_cacheable(board)) *entry = (key & ~EVAL_CACHE_MASK) | (uint16_t)score;
+  if (!eval_exchange_used) *entry = (key & ~EVAL_CACHE_MASK) | (uint16_t)score;
   return score;
 }
 

@@ -389,6 +389,30 @@ void eval_walk_mirrored(board_t* board, board_t* mirror, int depth, mirror_stats
   }
 }
 
+// The same position reached by two move orders holds the black rooks in
+// opposite list order, which changes the exchange of the passed pawn's step
+// (the x-ray behind d7 joins earlier or later). The cached evaluation must
+// still give each board its own score.
+TEST(EvalCache, ScoreThatNeedsTheExchangeIsNotReusedAcrossListOrders) {
+  const char* fen = "3R4/k2r3r/8/3P4/1Q6/8/8/6K1 b - - 0 1";
+  const char* paths[2][5] = {{"h7h6"}, {"d7d6", "g1h1", "h7d7", "h1g1", "d6h6"}};
+  uint64_t keys[2];
+  int computed[2];
+  for (int p = 0; p < 2; p++) {
+    auto board = eval_board(fen);
+    undo_record_t undo;
+    for (const char* text : paths[p]) {
+      if (text == nullptr) break;
+      board_make_move(board.get(), move_from_text(text, board.get()), &undo);
+    }
+    keys[p] = board->hash_key;
+    computed[p] = eval_compute(board.get());
+    EXPECT_EQ(eval_position(board.get()), computed[p]) << "path " << p;
+  }
+  ASSERT_EQ(keys[0], keys[1]);
+  EXPECT_NE(computed[0], computed[1]);
+}
+
 }  // namespace
 
 TEST(Eval, ColourMirrorGivesTheSameTerms) {
