@@ -276,53 +276,57 @@ void eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2]
 
 // Trapped bishops, bishops hemmed in by their centre pawns and rooks shut in
 // by an uncastled king.
-void eval_patterns(const int* sq, int* opening, int* endgame) {
+void eval_patterns(const board_t* board, int* opening, int* endgame) {
+  const int* sq = board->squares;
   int both = 0;
   int op = 0;
-  if ((sq[A7] == WHITE_BISHOP && sq[B6] == BLACK_PAWN) ||
-      (sq[B8] == WHITE_BISHOP && sq[C7] == BLACK_PAWN)) {
-    both -= 100;
+  // Each group needs a bishop of its colour or the king on one of its
+  // squares; most boards skip most of the tests.
+  if (board->kind_count[WHITE_BISHOP_12] != 0) {
+    if ((sq[A7] == WHITE_BISHOP && sq[B6] == BLACK_PAWN) ||
+        (sq[B8] == WHITE_BISHOP && sq[C7] == BLACK_PAWN)) {
+      both -= 100;
+    }
+    if ((sq[H7] == WHITE_BISHOP && sq[G6] == BLACK_PAWN) ||
+        (sq[G8] == WHITE_BISHOP && sq[F7] == BLACK_PAWN)) {
+      both -= 100;
+    }
+    if (sq[A6] == WHITE_BISHOP && sq[B5] == BLACK_PAWN) both -= 50;
+    if (sq[H6] == WHITE_BISHOP && sq[G5] == BLACK_PAWN) both -= 50;
+    if (sq[D2] == WHITE_PAWN && sq[D3] != EMPTY && sq[C1] == WHITE_BISHOP) op -= 50;
+    if (sq[E2] == WHITE_PAWN && sq[E3] != EMPTY && sq[F1] == WHITE_BISHOP) op -= 50;
   }
-  if ((sq[H7] == WHITE_BISHOP && sq[G6] == BLACK_PAWN) ||
-      (sq[G8] == WHITE_BISHOP && sq[F7] == BLACK_PAWN)) {
-    both -= 100;
+  if (board->kind_count[BLACK_BISHOP_12] != 0) {
+    if ((sq[A2] == BLACK_BISHOP && sq[B3] == WHITE_PAWN) ||
+        (sq[B1] == BLACK_BISHOP && sq[C2] == WHITE_PAWN)) {
+      both += 100;
+    }
+    if ((sq[H2] == BLACK_BISHOP && sq[G3] == WHITE_PAWN) ||
+        (sq[G1] == BLACK_BISHOP && sq[F2] == WHITE_PAWN)) {
+      both += 100;
+    }
+    if (sq[A3] == BLACK_BISHOP && sq[B4] == WHITE_PAWN) both += 50;
+    if (sq[H3] == BLACK_BISHOP && sq[G4] == WHITE_PAWN) both += 50;
+    if (sq[D7] == BLACK_PAWN && sq[D6] != EMPTY && sq[C8] == BLACK_BISHOP) op += 50;
+    if (sq[E7] == BLACK_PAWN && sq[E6] != EMPTY && sq[F8] == BLACK_BISHOP) op += 50;
   }
-  if ((sq[A2] == BLACK_BISHOP && sq[B3] == WHITE_PAWN) ||
-      (sq[B1] == BLACK_BISHOP && sq[C2] == WHITE_PAWN)) {
-    both += 100;
-  }
-  if ((sq[H2] == BLACK_BISHOP && sq[G3] == WHITE_PAWN) ||
-      (sq[G1] == BLACK_BISHOP && sq[F2] == WHITE_PAWN)) {
-    both += 100;
-  }
-  if (sq[A6] == WHITE_BISHOP && sq[B5] == BLACK_PAWN) both -= 50;
-  if (sq[H6] == WHITE_BISHOP && sq[G5] == BLACK_PAWN) both -= 50;
-  if (sq[A3] == BLACK_BISHOP && sq[B4] == WHITE_PAWN) both += 50;
-  if (sq[H3] == BLACK_BISHOP && sq[G4] == WHITE_PAWN) both += 50;
 
-  if (sq[D2] == WHITE_PAWN && sq[D3] != EMPTY && sq[C1] == WHITE_BISHOP) op -= 50;
-  if (sq[E2] == WHITE_PAWN && sq[E3] != EMPTY && sq[F1] == WHITE_BISHOP) op -= 50;
-  if (sq[D7] == BLACK_PAWN && sq[D6] != EMPTY && sq[C8] == BLACK_BISHOP) op += 50;
-  if (sq[E7] == BLACK_PAWN && sq[E6] != EMPTY && sq[F8] == BLACK_BISHOP) op += 50;
-
-  if ((sq[C1] == WHITE_KING &&
-       (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK || sq[B1] == WHITE_ROOK)) ||
-      (sq[B1] == WHITE_KING && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK))) {
+  int wk = board_king_square(board, WHITE);
+  if ((wk == C1 && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK || sq[B1] == WHITE_ROOK)) ||
+      (wk == B1 && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK))) {
     op -= 50;
   }
-  if ((sq[F1] == WHITE_KING &&
-       (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK || sq[G1] == WHITE_ROOK)) ||
-      (sq[G1] == WHITE_KING && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK))) {
+  if ((wk == F1 && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK || sq[G1] == WHITE_ROOK)) ||
+      (wk == G1 && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK))) {
     op -= 50;
   }
-  if ((sq[C8] == BLACK_KING &&
-       (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK || sq[B8] == BLACK_ROOK)) ||
-      (sq[B8] == BLACK_KING && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK))) {
+  int bk = board_king_square(board, BLACK);
+  if ((bk == C8 && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK || sq[B8] == BLACK_ROOK)) ||
+      (bk == B8 && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK))) {
     op += 50;
   }
-  if ((sq[F8] == BLACK_KING &&
-       (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK || sq[G8] == BLACK_ROOK)) ||
-      (sq[G8] == BLACK_KING && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK))) {
+  if ((bk == F8 && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK || sq[G8] == BLACK_ROOK)) ||
+      (bk == G8 && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK))) {
     op += 50;
   }
   *opening = both + op;
@@ -427,7 +431,7 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
   {
     int add_op;
     int add_eg;
-    eval_patterns(board->squares, &add_op, &add_eg);
+    eval_patterns(board, &add_op, &add_eg);
     opening += add_op;
     endgame += add_eg;
     if constexpr (kTerms) {
