@@ -37,9 +37,8 @@ void board_compact_history(board_t* board) {
   board->history_size = HISTORY_KEEP;
 }
 
-}  // namespace
-
-void board_remove_piece(board_t* board, int s, int p, bool update) {
+template <bool update>
+inline void remove_piece(board_t* board, int s, int p) {
   int c = piece_colour(p);
   int n = board->list_index[s];
   board->squares[s] = EMPTY;
@@ -56,13 +55,14 @@ void board_remove_piece(board_t* board, int s, int p, bool update) {
   int index12 = piece_to_12[p];
   board->total_count--;
   int remaining = --board->kind_count[index12];
-  if (update) {
+  if constexpr (update) {
     board_add_terms(board, s, p, index12, -1);
     board->material_hash_key ^= key_material_term(index12, remaining);
   }
 }
 
-void board_put_piece(board_t* board, int s, int p, int n, bool update) {
+template <bool update>
+inline void put_piece(board_t* board, int s, int p, int n) {
   int c = piece_colour(p);
   board->squares[s] = p;
   bool pawn = piece_is_pawn(p);
@@ -79,13 +79,14 @@ void board_put_piece(board_t* board, int s, int p, int n, bool update) {
   int index12 = piece_to_12[p];
   board->total_count++;
   int before = board->kind_count[index12]++;
-  if (update) {
+  if constexpr (update) {
     board_add_terms(board, s, p, index12, 1);
     board->material_hash_key ^= key_material_term(index12, before);
   }
 }
 
-void board_shift_piece(board_t* board, int from, int to, int p, bool update) {
+template <bool update>
+inline void shift_piece(board_t* board, int from, int to, int p) {
   int c = piece_colour(p);
   int n = board->list_index[from];
   board->squares[from] = EMPTY;
@@ -99,11 +100,25 @@ void board_shift_piece(board_t* board, int from, int to, int p, bool update) {
   } else {
     board->piece_list[c][n] = to;
   }
-  if (update) {
+  if constexpr (update) {
     int index12 = piece_to_12[p];
     board_add_terms(board, from, p, index12, -1);
     board_add_terms(board, to, p, index12, 1);
   }
+}
+
+}  // namespace
+
+void board_remove_piece(board_t* board, int s, int p, bool update) {
+  update ? remove_piece<true>(board, s, p) : remove_piece<false>(board, s, p);
+}
+
+void board_put_piece(board_t* board, int s, int p, int n, bool update) {
+  update ? put_piece<true>(board, s, p, n) : put_piece<false>(board, s, p, n);
+}
+
+void board_shift_piece(board_t* board, int from, int to, int p, bool update) {
+  update ? shift_piece<true>(board, from, to, p) : shift_piece<false>(board, from, to, p);
 }
 
 void board_make_move(board_t* board, int m, undo_record_t* u) {
@@ -157,31 +172,31 @@ void board_make_move(board_t* board, int m, undo_record_t* u) {
     u->capture_square = capture_square;
     u->capture_piece = victim;
     u->capture_pos = board->list_index[capture_square];
-    board_remove_piece(board, capture_square, victim, true);
+    remove_piece<true>(board, capture_square, victim);
     board->halfmove_clock = 0;
   }
 
   if (move_is_promotion(m)) {
     u->pawn_pos = board->list_index[from];
-    board_remove_piece(board, from, p, true);
+    remove_piece<true>(board, from, p);
     int q = move_promote_piece(m);
     // The new piece goes behind every piece of its own type or stronger,
     // keeping the list in descending type.
     int n = board->piece_count[w];
     while (n > 0 && board->squares[board->piece_list[w][n - 1]] < q) n--;
-    board_put_piece(board, to, q, n, true);
+    put_piece<true>(board, to, q, n);
     return;
   }
 
-  board_shift_piece(board, from, to, p, true);
+  shift_piece<true>(board, from, to, p);
 
   if (move_is_castle(m)) {
     int rook = ROOK_FLAG | colour_flag(w);
     switch (to) {
-      case G1: board_shift_piece(board, H1, F1, rook, true); break;
-      case C1: board_shift_piece(board, A1, D1, rook, true); break;
-      case G8: board_shift_piece(board, H8, F8, rook, true); break;
-      case C8: board_shift_piece(board, A8, D8, rook, true); break;
+      case G1: shift_piece<true>(board, H1, F1, rook); break;
+      case C1: shift_piece<true>(board, A1, D1, rook); break;
+      case G8: shift_piece<true>(board, H8, F8, rook); break;
+      case C8: shift_piece<true>(board, A8, D8, rook); break;
       default: break;
     }
   }
@@ -196,21 +211,21 @@ void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
   if (move_is_castle(m)) {
     int rook = ROOK_FLAG | colour_flag(w);
     switch (to) {
-      case G1: board_shift_piece(board, F1, H1, rook, false); break;
-      case C1: board_shift_piece(board, D1, A1, rook, false); break;
-      case G8: board_shift_piece(board, F8, H8, rook, false); break;
-      case C8: board_shift_piece(board, D8, A8, rook, false); break;
+      case G1: shift_piece<false>(board, F1, H1, rook); break;
+      case C1: shift_piece<false>(board, D1, A1, rook); break;
+      case G8: shift_piece<false>(board, F8, H8, rook); break;
+      case C8: shift_piece<false>(board, D8, A8, rook); break;
       default: break;
     }
-    board_shift_piece(board, to, from, p, false);
+    shift_piece<false>(board, to, from, p);
   } else if (move_is_promotion(m)) {
-    board_remove_piece(board, to, p, false);
-    board_put_piece(board, from, pawn_of_colour[w], u->pawn_pos, false);
+    remove_piece<false>(board, to, p);
+    put_piece<false>(board, from, pawn_of_colour[w], u->pawn_pos);
   } else {
-    board_shift_piece(board, to, from, p, false);
+    shift_piece<false>(board, to, from, p);
   }
 
-  if (u->captured) board_put_piece(board, u->capture_square, u->capture_piece, u->capture_pos, false);
+  if (u->captured) put_piece<false>(board, u->capture_square, u->capture_piece, u->capture_pos);
 
   board->side_to_move = u->side_to_move;
   board->castling = u->castling;
