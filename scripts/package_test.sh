@@ -50,10 +50,14 @@ if command -v dpkg-deb >/dev/null; then
   make package BUILD="$BUILD"
   deb="$BUILD/zorvek_${version}_$(dpkg --print-architecture).deb"
   [ -f "$deb" ] || fail "make package did not write $deb"
+  # Captured first: grep -q leaving a pipe early would fail the writer
+  # under pipefail.
+  info="$(dpkg-deb -I "$deb")"
+  contents="$(dpkg-deb -c "$deb")"
   for field in "Package: zorvek" "Version: $version" "Maintainer: Zorvek developers" "Section: games"; do
-    dpkg-deb -I "$deb" | grep -q "^ $field\$" || fail "$deb: control lacks '$field'"
+    grep -q "^ $field\$" <<<"$info" || fail "$deb: control lacks '$field'"
   done
-  dpkg-deb -c "$deb" | grep -q 'zorvek_tests' && fail "$deb: holds the test binary"
+  grep -q 'zorvek_tests' <<<"$contents" && fail "$deb: holds the test binary"
   dpkg-deb -x "$deb" "$work/deb"
   check_tree "$work/deb/usr" "package $(basename "$deb")"
 else
