@@ -24,8 +24,6 @@ bool begins_with(const char* line, const char* word) { return strncmp(line, word
 
 }  // namespace
 
-bool uci_read_line(char** line) { return console_read_line(line); }
-
 void late_init() {
   uci_state.tables_ready = true;
   startup_late_tables();
@@ -44,7 +42,7 @@ void uci_loop() {
 
 void uci_step() {
   char* line = nullptr;
-  if (!uci_read_line(&line)) my_exit(0);
+  if (!console_read_line(&line)) my_exit(0);
   uci_handle_line(line);
 }
 

@@ -32,7 +32,3 @@ bool go_apply_limits(const go_limits_t* go);
 void parse_go(char* line);
 void parse_position(char* line);
 void parse_setoption(char* line);
-
-// Reads one input line whole, whatever its length, without its line end
-// (LF or CR LF). Returns false at the end of input.
-bool uci_read_line(char** line);

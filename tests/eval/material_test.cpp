@@ -7,6 +7,7 @@
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "support/tree_walk.h"
 
 namespace {
 
@@ -173,39 +174,26 @@ TEST(MaterialTable, ProbeReturnsAFreshAnalysis) {
   };
   int checked = 0;
   for (const char* fen : fens) {
-    board_from_fen(board.get(), fen);
-    move_list_t list;
-    gen_all_legal_moves(&list, board.get());
-    for (int i = 0; i < list.size; i++) {
-      undo_record_t undo;
-      board_make_move(board.get(), list.move[i], &undo);
-      move_list_t replies;
-      gen_all_legal_moves(&replies, board.get());
-      for (int j = 0; j < replies.size; j++) {
-        undo_record_t undo2;
-        board_make_move(board.get(), replies.move[j], &undo2);
-        // Twice: once filling (or replacing) the entry, once hitting it.
-        for (int pass = 0; pass < 2; pass++) {
-          material_entry_t probed;
-          material_entry_t fresh;
-          material_probe(&probed, board.get());
-          material_analyse(&fresh, board.get());
-          ASSERT_EQ(probed.lock, (uint32_t)(board->material_hash_key >> 32));
-          ASSERT_EQ(probed.kind, fresh.kind);
-          ASSERT_EQ(probed.flags, fresh.flags);
-          ASSERT_EQ(probed.side_flags[0], fresh.side_flags[0]);
-          ASSERT_EQ(probed.side_flags[1], fresh.side_flags[1]);
-          ASSERT_EQ(probed.scale[0], fresh.scale[0]);
-          ASSERT_EQ(probed.scale[1], fresh.scale[1]);
-          ASSERT_EQ(probed.phase, fresh.phase);
-          ASSERT_EQ(probed.opening, fresh.opening);
-          ASSERT_EQ(probed.endgame, fresh.endgame);
-          checked++;
-        }
-        board_unmake_move(board.get(), replies.move[j], &undo2);
+    walk_two_plies(board.get(), fen, [&](board_t* b) {
+      // Twice: once filling (or replacing) the entry, once hitting it.
+      for (int pass = 0; pass < 2; pass++) {
+        material_entry_t probed;
+        material_entry_t fresh;
+        material_probe(&probed, b);
+        material_analyse(&fresh, b);
+        ASSERT_EQ(probed.lock, (uint32_t)(b->material_hash_key >> 32));
+        ASSERT_EQ(probed.kind, fresh.kind);
+        ASSERT_EQ(probed.flags, fresh.flags);
+        ASSERT_EQ(probed.side_flags[0], fresh.side_flags[0]);
+        ASSERT_EQ(probed.side_flags[1], fresh.side_flags[1]);
+        ASSERT_EQ(probed.scale[0], fresh.scale[0]);
+        ASSERT_EQ(probed.scale[1], fresh.scale[1]);
+        ASSERT_EQ(probed.phase, fresh.phase);
+        ASSERT_EQ(probed.opening, fresh.opening);
+        ASSERT_EQ(probed.endgame, fresh.endgame);
+        checked++;
       }
-      board_unmake_move(board.get(), list.move[i], &undo);
-    }
+    });
   }
   EXPECT_GT(checked, 1000);
 }

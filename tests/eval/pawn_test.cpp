@@ -7,6 +7,7 @@
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "support/tree_walk.h"
 
 namespace {
 
@@ -100,36 +101,23 @@ TEST(PawnTable, ProbeReturnsAFreshAnalysis) {
   };
   int checked = 0;
   for (const char* fen : fens) {
-    board_from_fen(board.get(), fen);
-    move_list_t list;
-    gen_all_legal_moves(&list, board.get());
-    for (int i = 0; i < list.size; i++) {
-      undo_record_t undo;
-      board_make_move(board.get(), list.move[i], &undo);
-      move_list_t replies;
-      gen_all_legal_moves(&replies, board.get());
-      for (int j = 0; j < replies.size; j++) {
-        undo_record_t undo2;
-        board_make_move(board.get(), replies.move[j], &undo2);
-        for (int pass = 0; pass < 2; pass++) {
-          pawn_entry_t probed;
-          pawn_entry_t fresh;
-          pawn_probe(&probed, board.get());
-          pawn_analyse(&fresh, board.get());
-          ASSERT_EQ(probed.lock, (uint32_t)(board->pawn_hash_key >> 32));
-          ASSERT_EQ(probed.opening, fresh.opening);
-          ASSERT_EQ(probed.endgame, fresh.endgame);
-          for (int c = 0; c < 2; c++) {
-            ASSERT_EQ(probed.flags[c], fresh.flags[c]);
-            ASSERT_EQ(probed.passed_files[c], fresh.passed_files[c]);
-            ASSERT_EQ(probed.lone_file_square[c], fresh.lone_file_square[c]);
-          }
-          checked++;
+    walk_two_plies(board.get(), fen, [&](board_t* b) {
+      for (int pass = 0; pass < 2; pass++) {
+        pawn_entry_t probed;
+        pawn_entry_t fresh;
+        pawn_probe(&probed, b);
+        pawn_analyse(&fresh, b);
+        ASSERT_EQ(probed.lock, (uint32_t)(b->pawn_hash_key >> 32));
+        ASSERT_EQ(probed.opening, fresh.opening);
+        ASSERT_EQ(probed.endgame, fresh.endgame);
+        for (int c = 0; c < 2; c++) {
+          ASSERT_EQ(probed.flags[c], fresh.flags[c]);
+          ASSERT_EQ(probed.passed_files[c], fresh.passed_files[c]);
+          ASSERT_EQ(probed.lone_file_square[c], fresh.lone_file_square[c]);
         }
-        board_unmake_move(board.get(), replies.move[j], &undo2);
+        checked++;
       }
-      board_unmake_move(board.get(), list.move[i], &undo);
-    }
+    });
   }
   EXPECT_GT(checked, 500);
 }
