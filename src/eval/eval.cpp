@@ -91,8 +91,8 @@ struct eval_zone_t {
 
 // Mobility and rook and queen placement; the same pass over the pieces also
 // counts those reaching the enemy king's zone when its safety is evaluated.
-void eval_piece_activity(const board_t* board, const material_entry_t* material,
-                         const pawn_entry_t* pawn, int op[2], int eg[2], eval_zone_t* zone) {
+void eval_piece_activity(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
+                         int op[2], int eg[2], eval_zone_t* zone) {
   const int* squares = board->squares;
   for (int c = 0; c < 2; c++) {
     int o = c ^ 1;
@@ -150,7 +150,8 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
           eg_c += 40;
         }
       } else if (kind == KIND_QUEEN) {
-        int count = eval_bishop_count(squares, unit, sq, empties) + eval_rook_count(squares, unit, sq, empties);
+        int count =
+            eval_bishop_count(squares, unit, sq, empties) + eval_rook_count(squares, unit, sq, empties);
         op_c += count - 13;
         eg_c += 2 * (count - 13);
         reaches = enemy_king_safety && eval_slider_reaches_zone(3, sq, enemy_king, empties);
@@ -188,16 +189,14 @@ inline int eval_shelter(const board_t* board, int square, int colour) {
   int shelter = 2 * eval_shelter_term[own[f] & at_or_above] +
                 eval_file_exists[f - 1] * eval_shelter_term[own[f - 1] & at_or_above] +
                 eval_file_exists[f + 1] * eval_shelter_term[own[f + 1] & at_or_above];
-  int storm =
-      eval_storm_term[enemy[f - 1]] + eval_storm_term[enemy[f]] + eval_storm_term[enemy[f + 1]];
+  int storm = eval_storm_term[enemy[f - 1]] + eval_storm_term[enemy[f]] + eval_storm_term[enemy[f + 1]];
   // An intact wall is still charged one pawn step's worth.
   if (shelter == 0) shelter = 11;
   return shelter + storm;
 }
 
 // The two king-safety deductions of one colour, unweighted.
-void eval_king_safety(const board_t* board, int c, const eval_zone_t* zone, int* attack,
-                      int* shelter) {
+void eval_king_safety(const board_t* board, int c, const eval_zone_t* zone, int* attack, int* shelter) {
   int king = board_king_square(board, c);
   *attack = zone->units[c] * king_attack_weight[zone->count[c]] * 20 / 256;
 
@@ -517,8 +516,7 @@ void eval_init() {
     int gap = RANK_8 - lowest_rank[m];
     eval_shelter_term[m] = 36 - gap * gap;
     int advanced = highest_rank[m];
-    eval_storm_term[m] =
-        advanced >= RANK_4 && advanced <= RANK_6 ? storm_penalty[advanced - RANK_4] : 0;
+    eval_storm_term[m] = advanced >= RANK_4 && advanced <= RANK_6 ? storm_penalty[advanced - RANK_4] : 0;
   }
   for (int f = 0; f < 16; f++) eval_file_exists[f] = f >= FILE_A && f <= FILE_H ? 1 : 0;
   for (uint64_t& e : eval_cache) e = EVAL_CACHE_EMPTY;
@@ -540,7 +538,6 @@ void eval_init() {
 int king_shelter_penalty(const board_t* board, int square, int colour) {
   return eval_shelter(board, square, colour);
 }
-
 
 int eval_position(const board_t* board) {
   uint64_t key = board->hash_key;

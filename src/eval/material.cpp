@@ -15,9 +15,7 @@ struct material_side_t {
   int pawns, knights, bishops, rooks, queens;
 };
 
-inline int material_pieces(const material_side_t& s) {
-  return s.knights + s.bishops + s.rooks + s.queens;
-}
+inline int material_pieces(const material_side_t& s) { return s.knights + s.bishops + s.rooks + s.queens; }
 inline int material_side_weight(const material_side_t& s) {
   return s.knights + s.bishops + 2 * s.rooks + 4 * s.queens;
 }
@@ -134,8 +132,7 @@ void material_init() {
 void material_alloc() {
   material_table.size = 256;
   material_table.mask = 255;
-  material_table.table =
-      (material_entry_t*)my_malloc(sizeof(material_entry_t) * material_table.size);
+  material_table.table = (material_entry_t*)my_malloc(sizeof(material_entry_t) * material_table.size);
   memset(material_table.table, 0, sizeof(material_entry_t) * material_table.size);
 }
 
@@ -287,8 +284,7 @@ bool eval_known_draw(const board_t* board) {
       return kpk_is_draw(pawn, bk, wk, board->side_to_move == WHITE);
     }
     case MAT_KBKB:
-      return square_colour(board->piece_list[WHITE][1]) ==
-             square_colour(board->piece_list[BLACK][1]);
+      return square_colour(board->piece_list[WHITE][1]) == square_colour(board->piece_list[BLACK][1]);
     case MAT_KBPK:
     case MAT_KKBP: {
       int c = m.kind == MAT_KBPK ? WHITE : BLACK;

@@ -126,8 +126,8 @@ void pawn_analyse(pawn_entry_t* out, const board_t* board) {
           backward = (both & ranks_next_1[r]) != 0 || (opp_adj & ranks_next_2[r]) != 0;
         } else if (r == RANK_2 && (own_adj & rank_bit[RANK_4]) != 0) {
           // From its 2nd rank the pawn can still catch up with a double step.
-          backward = (both & (rank_bit[RANK_3] | rank_bit[RANK_4])) != 0 ||
-                     (opp_adj & ranks_next_3[RANK_2]) != 0;
+          backward =
+              (both & (rank_bit[RANK_3] | rank_bit[RANK_4])) != 0 || (opp_adj & ranks_next_3[RANK_2]) != 0;
         } else {
           backward = true;
         }
@@ -135,9 +135,8 @@ void pawn_analyse(pawn_entry_t* out, const board_t* board) {
 
       bool candidate = false;
       if (open && !passed && !isolated) {
-        candidate =
-            rank_count[own_adj & ranks_at_or_below[r]] >= rank_count[opp_adj & ranks_above[r]] &&
-            rank_count[own_adj & rank_bit[r - 1]] >= rank_count[opp_adj & ranks_next_1[r]];
+        candidate = rank_count[own_adj & ranks_at_or_below[r]] >= rank_count[opp_adj & ranks_above[r]] &&
+                    rank_count[own_adj & rank_bit[r - 1]] >= rank_count[opp_adj & ranks_next_1[r]];
       }
 
       if (doubled) {

@@ -52,6 +52,4 @@ void pawn_probe(pawn_entry_t* out, const board_t* board);
 void pawn_analyse(pawn_entry_t* out, const board_t* board);
 
 // Interpolates from a (ranks 1-3 and 8) to b (rank 7) by the rank bonus.
-inline int rank_bonus(int a, int b, int rank) {
-  return a + ((b - a) * pawn_rank_bonus[rank] + 128) / 256;
-}
+inline int rank_bonus(int a, int b, int rank) { return a + ((b - a) * pawn_rank_bonus[rank] + 128) / 256; }

@@ -39,8 +39,8 @@ bool scale_bishop_stops_path(int pawn, int bishop, int king) {
 }
 
 inline bool scale_is_knight_jump(int delta) {
-  return delta == 14 || delta == -14 || delta == 18 || delta == -18 || delta == 31 ||
-         delta == -31 || delta == 33 || delta == -33;
+  return delta == 14 || delta == -14 || delta == 18 || delta == -18 || delta == 31 || delta == -31 ||
+         delta == 33 || delta == -33;
 }
 
 }  // namespace
@@ -158,8 +158,7 @@ bool drawish_kbkp(const int list[]) { return scale_bishop_stops_path(list[1], li
 bool drawish_knkp(const int list[]) {
   int pawn = list[1];
   int knight = list[3];
-  int last =
-      square_file(pawn) == FILE_A ? square_make(FILE_A, RANK_7) : scale_promotion_square(pawn);
+  int last = square_file(pawn) == FILE_A ? square_make(FILE_A, RANK_7) : scale_promotion_square(pawn);
   for (int s = pawn + 16; s <= last; s += 16) {
     if (knight == s || scale_is_knight_jump(s - knight)) return true;
   }
@@ -193,24 +192,22 @@ bool drawish_kbpkb(const int list[]) {
   return scale_bishop_stops_path(list[2], list[4], list[3]);
 }
 
-void eval_scale_factors(const board_t* board, const material_entry_t* material,
-                        const pawn_entry_t* pawn, int scale[2]) {
+void eval_scale_factors(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
+                        int scale[2]) {
   scale[WHITE] = material->scale[WHITE];
   scale[BLACK] = material->scale[BLACK];
 
   // 1. Placement tests enabled by the material's side flags.
   for (int c = 0; c < 2; c++) {
     int flags = material->side_flags[c];
-    if ((flags & (MAT_SIDE_WRONG_BISHOP | MAT_SIDE_LONE_PAWN | MAT_SIDE_KNIGHT_PAWN)) == 0)
-      continue;
+    if ((flags & (MAT_SIDE_WRONG_BISHOP | MAT_SIDE_LONE_PAWN | MAT_SIDE_KNIGHT_PAWN)) == 0) continue;
     int enemy_king = board_king_square(board, c ^ 1);
     int lone = pawn->lone_file_square[c];
 
     if ((flags & MAT_SIDE_WRONG_BISHOP) != 0 && lone != 0 &&
         (square_file(lone) == FILE_A || square_file(lone) == FILE_H)) {
       int promo = square_make(square_file(lone), RANK_8 ^ rank_flip[c]);
-      if (square_distance(promo, enemy_king) <= 1 &&
-          scale_no_bishop_on(board, c, square_colour(promo))) {
+      if (square_distance(promo, enemy_king) <= 1 && scale_no_bishop_on(board, c, square_colour(promo))) {
         scale[c] = 0;
       }
     }
@@ -224,8 +221,8 @@ void eval_scale_factors(const board_t* board, const material_entry_t* material,
     if ((flags & MAT_SIDE_KNIGHT_PAWN) != 0) {
       int p = board->pawn_list[c][0];
       int pawn_rank = square_relative_rank(p, c);
-      if (square_file(enemy_king) == square_file(p) &&
-          square_relative_rank(enemy_king, c) > pawn_rank && pawn_rank <= RANK_6) {
+      if (square_file(enemy_king) == square_file(p) && square_relative_rank(enemy_king, c) > pawn_rank &&
+          pawn_rank <= RANK_6) {
         scale[c] = 1;
       }
     }

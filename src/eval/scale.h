@@ -9,8 +9,8 @@
 // Up to five squares and a terminating 0.
 constexpr int DRAW_LIST_SIZE = 6;
 
-void eval_scale_factors(const board_t* board, const material_entry_t* material,
-                        const pawn_entry_t* pawn, int scale[2]);
+void eval_scale_factors(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
+                        int scale[2]);
 // The pawn side c's men first, then the other side's, normalised so c plays
 // up the board with its pawn on files a..d. Returns the number of squares.
 int draw_square_list(int list[DRAW_LIST_SIZE], const board_t* board, int colour);

@@ -34,8 +34,10 @@ inline void gen_en_passant(move_list_t* list, const board_t* board) {
   int w = board->side_to_move;
   int pawn = pawn_of_colour[w];
   int behind = e - pawn_step[w];
-  if (board->squares[behind + 1] == pawn) move_list_add(list, move_make_flags(behind + 1, e, MOVE_EN_PASSANT_FLAG));
-  if (board->squares[behind - 1] == pawn) move_list_add(list, move_make_flags(behind - 1, e, MOVE_EN_PASSANT_FLAG));
+  if (board->squares[behind + 1] == pawn)
+    move_list_add(list, move_make_flags(behind + 1, e, MOVE_EN_PASSANT_FLAG));
+  if (board->squares[behind - 1] == pawn)
+    move_list_add(list, move_make_flags(behind - 1, e, MOVE_EN_PASSANT_FLAG));
 }
 
 }  // namespace

@@ -193,11 +193,20 @@ void board_make_move(board_t* board, int m, undo_record_t* u) {
   if (move_is_castle(m)) {
     int rook = ROOK_FLAG | colour_flag(w);
     switch (to) {
-      case G1: shift_piece<true>(board, H1, F1, rook); break;
-      case C1: shift_piece<true>(board, A1, D1, rook); break;
-      case G8: shift_piece<true>(board, H8, F8, rook); break;
-      case C8: shift_piece<true>(board, A8, D8, rook); break;
-      default: break;
+      case G1:
+        shift_piece<true>(board, H1, F1, rook);
+        break;
+      case C1:
+        shift_piece<true>(board, A1, D1, rook);
+        break;
+      case G8:
+        shift_piece<true>(board, H8, F8, rook);
+        break;
+      case C8:
+        shift_piece<true>(board, A8, D8, rook);
+        break;
+      default:
+        break;
     }
   }
 }
@@ -211,11 +220,20 @@ void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
   if (move_is_castle(m)) {
     int rook = ROOK_FLAG | colour_flag(w);
     switch (to) {
-      case G1: shift_piece<false>(board, F1, H1, rook); break;
-      case C1: shift_piece<false>(board, D1, A1, rook); break;
-      case G8: shift_piece<false>(board, F8, H8, rook); break;
-      case C8: shift_piece<false>(board, D8, A8, rook); break;
-      default: break;
+      case G1:
+        shift_piece<false>(board, F1, H1, rook);
+        break;
+      case C1:
+        shift_piece<false>(board, D1, A1, rook);
+        break;
+      case G8:
+        shift_piece<false>(board, F8, H8, rook);
+        break;
+      case C8:
+        shift_piece<false>(board, D8, A8, rook);
+        break;
+      default:
+        break;
     }
     shift_piece<false>(board, to, from, p);
   } else if (move_is_promotion(m)) {

@@ -49,12 +49,22 @@ int move_from_text(const char* text, const board_t* board) {
 
   int m = move_make(from, to);
   switch (text[4]) {
-    case '\0': break;
-    case 'n': m |= MOVE_PROMOTE_KNIGHT; break;
-    case 'b': m |= MOVE_PROMOTE_BISHOP; break;
-    case 'r': m |= MOVE_PROMOTE_ROOK; break;
-    case 'q': m |= MOVE_PROMOTE_QUEEN; break;
-    default: return move_none;
+    case '\0':
+      break;
+    case 'n':
+      m |= MOVE_PROMOTE_KNIGHT;
+      break;
+    case 'b':
+      m |= MOVE_PROMOTE_BISHOP;
+      break;
+    case 'r':
+      m |= MOVE_PROMOTE_ROOK;
+      break;
+    case 'q':
+      m |= MOVE_PROMOTE_QUEEN;
+      break;
+    default:
+      return move_none;
   }
   int piece = board->squares[from];
   if (piece_is_pawn(piece) && to == board->en_passant) m |= MOVE_EN_PASSANT_FLAG;
@@ -105,8 +115,8 @@ void move_list_canonical_values(move_list_t* list) {
   for (int i = 0; i < list->size; i++) list->value[i] = (int16_t)-move_order_key(list->move[i]);
 }
 
-void move_list_filter(move_list_t* list, const board_t* board,
-                      bool (*test)(int m, const board_t* board), bool keep) {
+void move_list_filter(move_list_t* list, const board_t* board, bool (*test)(int m, const board_t* board),
+                      bool keep) {
   int n = 0;
   for (int i = 0; i < list->size; i++) {
     if (test(list->move[i], board) == keep) {

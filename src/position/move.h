@@ -41,9 +41,7 @@ inline bool move_is_castle(int m) { return (m & 0xC000) == MOVE_CASTLE_FLAG; }
 inline bool move_is_promotion(int m) { return (m & 0xC000) == MOVE_PROMOTION_FLAG; }
 inline bool move_is_en_passant(int m) { return (m & 0xC000) == MOVE_EN_PASSANT_FLAG; }
 inline bool move_is_valid(int m) { return m != move_none && m != move_null; }
-inline bool move_is_under_promotion(int m) {
-  return move_is_promotion(m) && ((m >> 12) & 0xF) != 0xB;
-}
+inline bool move_is_under_promotion(int m) { return move_is_promotion(m) && ((m >> 12) & 0xF) != 0xB; }
 inline int move_promote_piece(int m) {
   int colour_flag_bits = (square_rank(move_to(m)) == RANK_8) ? WHITE_FLAG : BLACK_FLAG;
   return promote_kind[(m >> 12) & 3] | colour_flag_bits;
@@ -62,8 +60,8 @@ void move_list_copy(move_list_t* dst, const move_list_t* src);
 bool move_list_contains(const move_list_t* list, int m);
 void move_list_sort(move_list_t* list);
 void move_list_canonical_values(move_list_t* list);
-void move_list_filter(move_list_t* list, const board_t* board,
-                      bool (*test)(int m, const board_t* board), bool keep);
+void move_list_filter(move_list_t* list, const board_t* board, bool (*test)(int m, const board_t* board),
+                      bool keep);
 void move_list_add_promotions(move_list_t* list, int m);
 
 inline void move_list_add(move_list_t* list, int m) { list->move[list->size++] = (uint16_t)m; }

@@ -71,8 +71,8 @@ constexpr int A7 = 164, B7 = 165, C7 = 166, D7 = 167, E7 = 168, F7 = 169, G7 = 1
 constexpr int A8 = 180, B8 = 181, C8 = 182, D8 = 183, E8 = 184, F8 = 185, G8 = 186, H8 = 187;
 
 constexpr int FILE_A = 4, FILE_H = 11;
-constexpr int RANK_1 = 4, RANK_2 = 5, RANK_3 = 6, RANK_4 = 7, RANK_5 = 8, RANK_6 = 9,
-              RANK_7 = 10, RANK_8 = 11;
+constexpr int RANK_1 = 4, RANK_2 = 5, RANK_3 = 6, RANK_4 = 7, RANK_5 = 8, RANK_6 = 9, RANK_7 = 10,
+              RANK_8 = 11;
 
 // Search and evaluation values.
 constexpr int VALUE_MATE = 30000;
@@ -81,11 +81,11 @@ constexpr int VALUE_MATE_THRESHOLD = 29744;
 constexpr int VALUE_DRAW = 0;
 constexpr int VALUE_NONE = -32767;
 
-constexpr int square_from_64[64] = {
-    68,  69,  70,  71,  72,  73,  74,  75,  84,  85,  86,  87,  88,  89,  90,  91,
-    100, 101, 102, 103, 104, 105, 106, 107, 116, 117, 118, 119, 120, 121, 122, 123,
-    132, 133, 134, 135, 136, 137, 138, 139, 148, 149, 150, 151, 152, 153, 154, 155,
-    164, 165, 166, 167, 168, 169, 170, 171, 180, 181, 182, 183, 184, 185, 186, 187};
+constexpr int square_from_64[64] = {68,  69,  70,  71,  72,  73,  74,  75,  84,  85,  86,  87,  88,
+                                    89,  90,  91,  100, 101, 102, 103, 104, 105, 106, 107, 116, 117,
+                                    118, 119, 120, 121, 122, 123, 132, 133, 134, 135, 136, 137, 138,
+                                    139, 148, 149, 150, 151, 152, 153, 154, 155, 164, 165, 166, 167,
+                                    168, 169, 170, 171, 180, 181, 182, 183, 184, 185, 186, 187};
 constexpr int piece_from_12[12] = {5, 10, 17, 18, 33, 34, 65, 66, 97, 98, 129, 130};
 constexpr int pawn_step[2] = {16, -16};
 constexpr int pawn_of_colour[2] = {WHITE_PAWN, BLACK_PAWN};

@@ -34,7 +34,8 @@ void search_run() {
       send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, search_stats.seldepth,
            search_stats.elapsed * 1000.0, (long long)search_stats.node_count, search_stats.nps);
       search_control.abort_allowed = true;
-      if (search_request.has_depth_limit && depth >= search_request.depth_limit) root_state.limit_reached = true;
+      if (search_request.has_depth_limit && depth >= search_request.depth_limit)
+        root_state.limit_reached = true;
       if (search_request.has_time_limit && search_stats.elapsed >= search_request.time_alloc) {
         root_state.limit_reached = true;
       }

@@ -17,8 +17,16 @@ constexpr int HASH_NO_DEPTH = -128;
 constexpr int HASH_VALUE_BOUND = 30000;
 
 constexpr hash_entry_t hash_empty_entry = {
-    0, 0, HASH_NO_DEPTH, 0, HASH_NO_DEPTH, 0, HASH_NO_DEPTH, HASH_NO_DEPTH,
-    -HASH_VALUE_BOUND, HASH_VALUE_BOUND,
+    0,
+    0,
+    HASH_NO_DEPTH,
+    0,
+    HASH_NO_DEPTH,
+    0,
+    HASH_NO_DEPTH,
+    HASH_NO_DEPTH,
+    -HASH_VALUE_BOUND,
+    HASH_VALUE_BOUND,
 };
 
 void hash_set_generation(hash_table_t* table, int generation) {

@@ -159,7 +159,7 @@ void ordering_init() {
   memset(history_score, 0, sizeof(history_score));
 
   static constexpr int main_phases[] = {PHASE_TABLE_MOVE, PHASE_GOOD_CAPTURES, PHASE_KILLERS,
-                                        PHASE_QUIET, PHASE_BAD_CAPTURES, PHASE_END};
+                                        PHASE_QUIET,      PHASE_BAD_CAPTURES,  PHASE_END};
   static constexpr int evasion_phases[] = {PHASE_EVASION, PHASE_END};
   static constexpr int qs_evasion_phases[] = {PHASE_QS_EVASION, PHASE_END};
   static constexpr int qs_capture_phases[] = {PHASE_QS_CAPTURES, PHASE_END};

@@ -9,7 +9,8 @@
 #include "search/picker.h"
 #include "search/state.h"
 
-int search_full_width(board_t* board, int alpha, int beta, int depth, int height, uint16_t* pv, int node_type) {
+int search_full_width(board_t* board, int alpha, int beta, int depth, int height, uint16_t* pv,
+                      int node_type) {
   // 1. The horizon belongs to the quiescence search, which counts its own node.
   if (depth <= 0) return search_quiescence(board, alpha, beta, height, pv);
 
@@ -24,8 +25,8 @@ int search_full_width(board_t* board, int alpha, int beta, int depth, int height
   //    principal variation.
   int table_move = move_none;
   int lower_depth = -128, upper_depth = -128, lower_value = -VALUE_INF, upper_value = VALUE_INF;
-  bool found = hash_probe(&hash_table, board->hash_key, &table_move, &lower_depth, &upper_depth,
-                          &lower_value, &upper_value);
+  bool found = hash_probe(&hash_table, board->hash_key, &table_move, &lower_depth, &upper_depth, &lower_value,
+                          &upper_value);
   if (node_type != 0 && found) {
     if (lower_depth >= depth) {
       int lo = value_from_table(lower_value, height);

@@ -45,7 +45,8 @@ void search_reset() {
 
 void search_refresh_stats() {
   search_stats.elapsed = stopwatch_wall_seconds(&search_stats.stopwatch);
-  search_stats.nps = search_stats.elapsed >= 1.0 ? (double)search_stats.node_count / search_stats.elapsed : 0.0;
+  search_stats.nps =
+      search_stats.elapsed >= 1.0 ? (double)search_stats.node_count / search_stats.elapsed : 0.0;
   search_stats.cpu_load = stopwatch_cpu_load(&search_stats.stopwatch);
 }
 

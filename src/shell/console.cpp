@@ -15,7 +15,7 @@ namespace {
 fatal_hook_t fatal_hook = nullptr;
 exit_hook_t exit_hook = nullptr;
 bool output_enabled = true;
-}
+}  // namespace
 
 void console_set_output(bool enabled) { output_enabled = enabled; }
 
@@ -41,7 +41,8 @@ bool input_eof = false;
 
 bool input_has_line() {
   if (input_eof) return true;
-  return input_end > input_start && memchr(input_buffer + input_start, '\n', input_end - input_start) != nullptr;
+  return input_end > input_start &&
+         memchr(input_buffer + input_start, '\n', input_end - input_start) != nullptr;
 }
 
 // Reads what is there (or, when blocking, waits for something).

@@ -69,8 +69,7 @@ const char* option_get(const char* name) { return option_find_or_die(name)->valu
 
 bool option_get_bool(const char* name) {
   const char* v = option_get(name);
-  return string_equal_nocase(v, "true") || string_equal_nocase(v, "yes") ||
-         string_equal_nocase(v, "1");
+  return string_equal_nocase(v, "true") || string_equal_nocase(v, "yes") || string_equal_nocase(v, "1");
 }
 
 int option_get_int(const char* name) { return my_atoi(option_get(name)); }

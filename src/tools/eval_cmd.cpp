@@ -17,8 +17,8 @@ namespace {
 const char eval_usage[] = "usage: zorvek-tool eval [--weights M,A,K,P,PP] FEN";
 const char eval_speed_usage[] = "usage: zorvek-tool bench --eval [DEPTH]";
 
-const char* const weight_options[5] = {"Material", "Piece Activity", "King Safety",
-                                       "Pawn Structure", "Passed Pawns"};
+const char* const weight_options[5] = {"Material", "Piece Activity", "King Safety", "Pawn Structure",
+                                       "Passed Pawns"};
 
 board_t eval_tool_board;
 
@@ -95,9 +95,8 @@ int tool_eval(int argc, char** argv) {
   } else {
     eval_print_row("piece activity", t.activity_opening, t.activity_endgame);
     printf("%-16s %8d %8s\n", "king safety", t.king_safety_opening, "-");
-    printf("%-16s %8s white attack %d shelter %d, black attack %d shelter %d\n", "", "",
-           t.king_attack[WHITE], t.king_shelter[WHITE], t.king_attack[BLACK],
-           t.king_shelter[BLACK]);
+    printf("%-16s %8s white attack %d shelter %d, black attack %d shelter %d\n", "", "", t.king_attack[WHITE],
+           t.king_shelter[WHITE], t.king_attack[BLACK], t.king_shelter[BLACK]);
     eval_print_row("passed pawns", t.passed_opening, t.passed_endgame);
     eval_print_row("patterns", t.pattern_opening, t.pattern_endgame);
   }
@@ -181,8 +180,8 @@ int tool_eval_speed(int argc, char** argv) {
   double seconds = total > walk ? total - walk : 1e-9;
   long long ms = (long long)(seconds * 1000.0 + 0.5);
   long long eps = (long long)((double)s.nodes / seconds);
-  printf("positions %lld, depth %d, checksum %lld, tree walk %.0f ms, with evaluation %.0f ms\n",
-         s.nodes, depth, s.checksum, walk * 1000.0, total * 1000.0);
+  printf("positions %lld, depth %d, checksum %lld, tree walk %.0f ms, with evaluation %.0f ms\n", s.nodes,
+         depth, s.checksum, walk * 1000.0, total * 1000.0);
   printf("evalbench: evals %lld time %lld eps %lld\n", s.nodes, ms, eps);
   return 0;
 }

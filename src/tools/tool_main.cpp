@@ -90,8 +90,9 @@ int tool_print_help() {
   printf("\noptions:\n");
   printf("  %-38s %s\n", "--help, -h", "this summary; COMMAND --help describes one command");
   printf("  %-38s %s\n", "--version", "print the version");
-  printf("\nExit status: 0 on success, 2 for bad arguments, 1 when the engine\n"
-         "code rejects its input (e.g. a malformed FEN) with a message.\n");
+  printf(
+      "\nExit status: 0 on success, 2 for bad arguments, 1 when the engine\n"
+      "code rejects its input (e.g. a malformed FEN) with a message.\n");
   return 0;
 }
 

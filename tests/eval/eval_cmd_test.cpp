@@ -35,8 +35,7 @@ bool eval_has_line_starting(const eval_run_t& r, const std::string& prefix) {
 }  // namespace
 
 TEST(EvalTool, TermsThenTheScoreFromTheSideToMove) {
-  eval_run_t r =
-      eval_run_tool({"eval", "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3"});
+  eval_run_t r = eval_run_tool({"eval", "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3"});
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_FALSE(r.out.empty());
   EXPECT_EQ(r.out.back(), "eval -21");
@@ -47,12 +46,11 @@ TEST(EvalTool, TermsThenTheScoreFromTheSideToMove) {
 
 TEST(EvalTool, FenAsSixFieldsAndWeights) {
   // Material at 50 %: the d-pawn ending's 80/90 becomes 40/45.
-  eval_run_t r = eval_run_tool({"eval", "--weights", "50,100,100,100,100",
-                                "6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1", "w", "-", "-", "0", "1"});
+  eval_run_t r = eval_run_tool({"eval", "--weights", "50,100,100,100,100", "6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1",
+                                "w", "-", "-", "0", "1"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(eval_has_line_starting(r, "material               40       45"));
-  eval_run_t plain =
-      eval_run_tool({"eval", "6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1", "w", "-", "-", "0", "1"});
+  eval_run_t plain = eval_run_tool({"eval", "6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1", "w", "-", "-", "0", "1"});
   ASSERT_FALSE(plain.out.empty());
   EXPECT_EQ(plain.out.back(), "eval 155");
 }

@@ -38,8 +38,7 @@ void eval_reinit_tables() {
 class EvalWeights : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (const char* name :
-         {"Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns"}) {
+    for (const char* name : {"Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns"}) {
       option_set(name, "100");
     }
     eval_reinit_tables();
@@ -368,8 +367,7 @@ void eval_expect_mirrored(board_t* board, board_t* mirror, mirror_stats_t* stats
   // The king-zone tables try two displacements per difference and are not
   // symmetric, so the whole score is compared only where the attack
   // deductions happen to agree.
-  if (a.king_attack[WHITE] == m.king_attack[BLACK] &&
-      a.king_attack[BLACK] == m.king_attack[WHITE]) {
+  if (a.king_attack[WHITE] == m.king_attack[BLACK] && a.king_attack[BLACK] == m.king_attack[WHITE]) {
     ASSERT_EQ(a.king_safety_opening, -m.king_safety_opening);
     ASSERT_EQ(score, mirrored);
     stats->scores_compared++;

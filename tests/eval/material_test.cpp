@@ -22,8 +22,7 @@ struct material_case_t {
 };
 
 const material_case_t material_cases[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", MAT_NONE, 0, 8, 8, 16, 16, 0, 0,
-     0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", MAT_NONE, 0, 8, 8, 16, 16, 0, 0, 0},
     {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", MAT_KK, 1, 0, 0, 2, 2, 256, 0, 0},
     {"8/8/8/4k3/8/8/8/1N2K3 w - - 0 1", MAT_KNK, 1, 0, 0, 0, 2, 245, 325, 325},
     // KN against KPP: the knight can never win, the pawns may.

@@ -139,7 +139,8 @@ inline const char* fuzz_board_difference(const board_t* a, const board_t* b) {
 
 // The incrementally kept keys and sums must equal a computation from scratch.
 inline void fuzz_check_derived(const board_t* board, const char* where) {
-  if (board->hash_key != key_position(board)) fuzz_fail("%s: hash_key differs from a fresh computation", where);
+  if (board->hash_key != key_position(board))
+    fuzz_fail("%s: hash_key differs from a fresh computation", where);
   if (board->pawn_hash_key != key_pawns(board)) fuzz_fail("%s: pawn_hash_key differs", where);
   if (board->material_hash_key != key_material(board)) fuzz_fail("%s: material_hash_key differs", where);
   if (board->psq_opening != pst_opening_sum(board) || board->psq_endgame != pst_endgame_sum(board)) {
@@ -148,11 +149,13 @@ inline void fuzz_check_derived(const board_t* board, const char* where) {
   for (int c = 0; c < 2; c++) {
     for (int i = 0; i < board->piece_count[c]; i++) {
       int s = board->piece_list[c][i];
-      if (board->list_index[s] != i || piece_colour(board->squares[s]) != c) fuzz_fail("%s: piece list", where);
+      if (board->list_index[s] != i || piece_colour(board->squares[s]) != c)
+        fuzz_fail("%s: piece list", where);
     }
     for (int i = 0; i < board->pawn_count[c]; i++) {
       int s = board->pawn_list[c][i];
-      if (board->list_index[s] != i || board->squares[s] != pawn_of_colour[c]) fuzz_fail("%s: pawn list", where);
+      if (board->list_index[s] != i || board->squares[s] != pawn_of_colour[c])
+        fuzz_fail("%s: pawn list", where);
     }
   }
 }
@@ -267,7 +270,8 @@ inline void fuzz_check_position(board_t* board) {
     std::vector<int> quiet_moves = fuzz_sorted_moves(&quiet);
     both.insert(both.end(), quiet_moves.begin(), quiet_moves.end());
     std::sort(both.begin(), both.end());
-    if (both != fuzz_sorted_moves(&pseudo)) fuzz_fail("tactical and quiet moves differ from the pseudo-legal moves");
+    if (both != fuzz_sorted_moves(&pseudo))
+      fuzz_fail("tactical and quiet moves differ from the pseudo-legal moves");
     for (int i = 0; i < quiet.size; i++) {
       if (!quiet_move_is_pseudo_legal(quiet.move[i], board)) fuzz_fail("a quiet move fails the quiet test");
     }
@@ -363,7 +367,8 @@ inline fuzz_outcome_t fuzz_move_input(const uint8_t* data, size_t size) {
     gen_all_legal_moves(&legal, &board);
     if (m == move_none || !move_list_contains(&legal, m)) continue;
     if (!move_is_pseudo_legal(m, &board)) fuzz_fail("legal move %s is not pseudo-legal", text.data());
-    if (move_kind(m) == MOVE_NORMAL && !move_is_capture(m, &board) && !quiet_move_is_pseudo_legal(m, &board)) {
+    if (move_kind(m) == MOVE_NORMAL && !move_is_capture(m, &board) &&
+        !quiet_move_is_pseudo_legal(m, &board)) {
       fuzz_fail("legal quiet move %s fails the quiet test", text.data());
     }
     board_make_move(&board, m, &undo[played]);
@@ -395,8 +400,8 @@ inline fuzz_outcome_t fuzz_move_input(const uint8_t* data, size_t size) {
 // `ponderhit`, which is what the harness records.
 
 inline bool fuzz_go_takes_value(const char* word) {
-  static const char* const words[] = {"binc", "btime", "depth", "mate", "movestogo",
-                                      "movetime", "nodes", "winc", "wtime"};
+  static const char* const words[] = {"binc",     "btime", "depth", "mate", "movestogo",
+                                      "movetime", "nodes", "winc",  "wtime"};
   for (const char* w : words) {
     if (strcmp(word, w) == 0) return true;
   }

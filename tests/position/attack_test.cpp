@@ -67,8 +67,10 @@ TEST_F(Attacks, SlidersStopAtTheFirstBlocker) {
   EXPECT_TRUE(attack_is_square_attacked(&board, H1, WHITE));
   EXPECT_TRUE(attack_is_square_attacked(&board, A8, WHITE));
   const char* blocked[] = {
-      "4k3/8/8/8/8/8/4K3/RN6 w - - 0 1", "4k3/8/8/8/8/8/4K3/R1n5 w - - 0 1",
-      "4k3/8/8/8/8/8/4K3/R2B4 w - - 0 1", "4k3/8/8/8/8/8/4K3/R5b1 w - - 0 1",
+      "4k3/8/8/8/8/8/4K3/RN6 w - - 0 1",
+      "4k3/8/8/8/8/8/4K3/R1n5 w - - 0 1",
+      "4k3/8/8/8/8/8/4K3/R2B4 w - - 0 1",
+      "4k3/8/8/8/8/8/4K3/R5b1 w - - 0 1",
   };
   for (const char* fen : blocked) {
     set(fen);

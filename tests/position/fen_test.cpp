@@ -16,8 +16,12 @@ class Fen : public ::testing::Test {
  protected:
   board_t board;
   void set(const char* fen) { board_from_fen(&board, fen); }
-  std::vector<int> piece_list(int c) { return std::vector<int>(board.piece_list[c], board.piece_list[c] + board.piece_count[c] + 1); }
-  std::vector<int> pawn_list(int c) { return std::vector<int>(board.pawn_list[c], board.pawn_list[c] + board.pawn_count[c] + 1); }
+  std::vector<int> piece_list(int c) {
+    return std::vector<int>(board.piece_list[c], board.piece_list[c] + board.piece_count[c] + 1);
+  }
+  std::vector<int> pawn_list(int c) {
+    return std::vector<int>(board.pawn_list[c], board.pawn_list[c] + board.pawn_count[c] + 1);
+  }
 };
 
 TEST_F(Fen, StartPosition) {
@@ -92,17 +96,14 @@ TEST_F(Fen, EnPassantSquareOnlyWhenACaptureIsThere) {
     const char* fen;
     int en_passant;
   } cases[] = {
-      {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", E3},
-      {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3 0 1", E3},
+      {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", E3},  {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3 0 1", E3},
       {"4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", 0},     // no black pawn beside e4
       {"4k3/8/8/8/2p1P3/8/8/4K3 b - e3 0 1", 0},   // two files away
       {"4k3/8/8/8/3p4/8/8/4K3 b - e3 0 1", 0},     // no pawn on e4
       {"4k3/8/8/8/3pP3/4N3/8/4K3 b - e3 0 1", 0},  // e3 is occupied
       {"4k3/8/8/8/3pB3/8/8/4K3 b - e3 0 1", 0},    // a bishop on e4
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", D6},
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", 0},
-      {"4k3/8/8/Pp6/8/8/8/4K3 w - b6 0 1", B6},
-      {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", A6},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", D6},  {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", 0},
+      {"4k3/8/8/Pp6/8/8/8/4K3 w - b6 0 1", B6},   {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", A6},
       {"4k3/8/8/6pP/8/8/8/4K3 w - g6 0 1", G6},
   };
   for (const auto& c : cases) {
@@ -116,12 +117,9 @@ TEST_F(Fen, HalfMoveClockIsOptional) {
     const char* fen;
     int clock;
   } cases[] = {
-      {"4k3/8/8/8/8/8/8/4K3 w - - 57 80", 57},
-      {"4k3/8/8/8/8/8/8/4K3 w - -", 0},
-      {"4k3/8/8/8/8/8/8/4K3 w - - ", 0},
-      {"4k3/8/8/8/8/8/8/4K3 w - - x 12", 0},
-      {"4k3/8/8/8/8/8/8/4K3 w - - 7", 7},
-      {"4k3/8/8/8/8/8/8/4K3 w - - 12 whatever follows", 12},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 57 80", 57},  {"4k3/8/8/8/8/8/8/4K3 w - -", 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - ", 0},        {"4k3/8/8/8/8/8/8/4K3 w - - x 12", 0},
+      {"4k3/8/8/8/8/8/8/4K3 w - - 7", 7},       {"4k3/8/8/8/8/8/8/4K3 w - - 12 whatever follows", 12},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 3 2", 3},
   };
   for (const auto& c : cases) {
@@ -231,7 +229,9 @@ TEST_P(IllegalPositionDeathTest, IsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refused, IllegalPositionDeathTest, ::testing::ValuesIn(illegal_positions),
-                         [](const ::testing::TestParamInfo<illegal_position_t>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<illegal_position_t>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // Positions the set-up must accept: double check, the most men allowed.
 TEST_F(Fen, EdgesOfTheAcceptedPositions) {

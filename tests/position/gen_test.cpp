@@ -82,15 +82,15 @@ TEST_F(Gen, PieceAndRayOrder) {
 
 TEST_F(Gen, PawnOnTheSeventhRank) {
   set("k2r1n2/4P3/8/8/8/8/8/4K3 w - - 0 1");
-  EXPECT_EQ(tactical(), (texts_t{"e7d8q", "e7d8n", "e7d8r", "e7d8b", "e7f8q", "e7f8n", "e7f8r", "e7f8b", "e7e8q",
-                                 "e7e8n", "e7e8r", "e7e8b"}));
+  EXPECT_EQ(tactical(), (texts_t{"e7d8q", "e7d8n", "e7d8r", "e7d8b", "e7f8q", "e7f8n", "e7f8r", "e7f8b",
+                                 "e7e8q", "e7e8n", "e7e8r", "e7e8b"}));
   EXPECT_EQ(quiet(), (texts_t{"e1d1", "e1f1", "e1d2", "e1e2", "e1f2"}));
-  EXPECT_EQ(pseudo(), (texts_t{"e1d1", "e1f1", "e1d2", "e1e2", "e1f2", "e7d8q", "e7d8n", "e7d8r", "e7d8b", "e7f8q",
-                               "e7f8n", "e7f8r", "e7f8b", "e7e8q", "e7e8n", "e7e8r", "e7e8b"}));
+  EXPECT_EQ(pseudo(), (texts_t{"e1d1", "e1f1", "e1d2", "e1e2", "e1f2", "e7d8q", "e7d8n", "e7d8r", "e7d8b",
+                               "e7f8q", "e7f8n", "e7f8r", "e7f8b", "e7e8q", "e7e8n", "e7e8r", "e7e8b"}));
   // Black: the capture toward the lower file comes first as well.
   set("4k3/8/8/8/8/8/4p3/K2R1N2 b - - 0 1");
-  EXPECT_EQ(tactical(), (texts_t{"e2d1q", "e2d1n", "e2d1r", "e2d1b", "e2f1q", "e2f1n", "e2f1r", "e2f1b", "e2e1q",
-                                 "e2e1n", "e2e1r", "e2e1b"}));
+  EXPECT_EQ(tactical(), (texts_t{"e2d1q", "e2d1n", "e2d1r", "e2d1b", "e2f1q", "e2f1n", "e2f1r", "e2f1b",
+                                 "e2e1q", "e2e1n", "e2e1r", "e2e1b"}));
   // A blocked pawn on the seventh only captures.
   set("k2rr3/4P3/8/8/8/8/8/4K3 w - - 0 1");
   EXPECT_EQ(tactical(), (texts_t{"e7d8q", "e7d8n", "e7d8r", "e7d8b"}));
@@ -100,7 +100,8 @@ TEST_F(Gen, PawnPushesAndEnPassant) {
   set("4k3/8/8/2PpP3/8/p7/P3P3/4K3 w - d6 0 1");
   // a2 is blocked; e2 pushes one and two; c5 and e5 take en passant, the
   // pawn right of the target square first.
-  EXPECT_EQ(pseudo(), (texts_t{"e1d1", "e1f1", "e1d2", "e1f2", "e2e3", "e2e4", "c5c6", "e5e6", "e5d6", "c5d6"}));
+  EXPECT_EQ(pseudo(),
+            (texts_t{"e1d1", "e1f1", "e1d2", "e1f2", "e2e3", "e2e4", "c5c6", "e5e6", "e5d6", "c5d6"}));
   EXPECT_TRUE(move_is_en_passant(list.move[list.size - 1]));
   EXPECT_TRUE(move_is_en_passant(list.move[list.size - 2]));
   EXPECT_EQ(tactical(), (texts_t{"e5d6", "c5d6"}));

@@ -47,7 +47,8 @@ std::string mirror_fen(const std::string& fen) {
   std::string out;
   for (auto r = ranks.rbegin(); r != ranks.rend(); ++r) {
     if (!out.empty()) out += '/';
-    for (char ch : *r) out += std::isupper((unsigned char)ch) ? (char)std::tolower(ch) : (char)std::toupper(ch);
+    for (char ch : *r)
+      out += std::isupper((unsigned char)ch) ? (char)std::tolower(ch) : (char)std::toupper(ch);
   }
   std::string rights;
   for (char ch : std::string("KQkq")) {
@@ -192,7 +193,8 @@ TEST_F(Evasions, OrderAndModes) {
       EXPECT_EQ(in_order(pseudo(), mirrored), in_order(expected_pseudo, mirrored));
       for (int i = 0; i < list.size; i++) {
         const std::string t = move_text(list.move[i]);
-        const bool is_legal = std::find(expected_legal.begin(), expected_legal.end(), t) != expected_legal.end();
+        const bool is_legal =
+            std::find(expected_legal.begin(), expected_legal.end(), t) != expected_legal.end();
         EXPECT_EQ(move_is_legal(list.move[i], &board), is_legal) << t;
       }
       EXPECT_EQ(in_order(legal(), mirrored), in_order(expected_legal, mirrored));
@@ -203,8 +205,8 @@ TEST_F(Evasions, OrderAndModes) {
 }
 
 TEST_F(Evasions, EnPassantEvasionHasItsKind) {
-  for (const std::string& fen : {std::string("8/8/8/4k3/3Pp3/8/8/4K3 b - d3 0 1"),
-                                 mirror_fen("8/8/8/4k3/3Pp3/8/8/4K3 b - d3 0 1")}) {
+  for (const std::string& fen :
+       {std::string("8/8/8/4k3/3Pp3/8/8/4K3 b - d3 0 1"), mirror_fen("8/8/8/4k3/3Pp3/8/8/4K3 b - d3 0 1")}) {
     SCOPED_TRACE(fen);
     set(fen);
     const int expected = board.side_to_move == BLACK ? move_make_flags(E4, D3, MOVE_EN_PASSANT_FLAG)
@@ -227,7 +229,8 @@ TEST_F(Evasions, EnPassantThatUncoversACheckIsNoEvasion) {
     const bool white = board.side_to_move == WHITE;
     ASSERT_EQ(board.en_passant, white ? D6 : D3);
     ASSERT_EQ(info.checker_count, 1);
-    const int ep = white ? move_make_flags(E5, D6, MOVE_EN_PASSANT_FLAG) : move_make_flags(E4, D3, MOVE_EN_PASSANT_FLAG);
+    const int ep =
+        white ? move_make_flags(E5, D6, MOVE_EN_PASSANT_FLAG) : move_make_flags(E4, D3, MOVE_EN_PASSANT_FLAG);
     gen_escapes_pseudo(&list, &board, &info);
     EXPECT_TRUE(move_list_contains(&list, ep));
     EXPECT_FALSE(move_is_legal(ep, &board));
@@ -360,7 +363,8 @@ TEST(PseudoLegal, AgreesWithTheGenerators) {
     gen_pseudo_moves(&pseudo, &b);
     gen_quiet(&quiet, &b);
     for (int m = 0; m < 65536; m++) {
-      ASSERT_EQ(move_is_pseudo_legal(m, &b), move_list_contains(&pseudo, m)) << move_text(m) << " kind " << move_kind(m);
+      ASSERT_EQ(move_is_pseudo_legal(m, &b), move_list_contains(&pseudo, m))
+          << move_text(m) << " kind " << move_kind(m);
       ASSERT_EQ(quiet_move_is_pseudo_legal(m, &b), move_list_contains(&quiet, m))
           << move_text(m) << " kind " << move_kind(m);
     }
@@ -383,7 +387,7 @@ TEST(PseudoLegal, StoredMovesThatNoLongerFit) {
       {"4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", move_make(E2, E4), false},  // double step over a piece
       {"4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1", move_make(E2, E4), false},  // double step onto a piece
       {"4k3/8/8/8/8/8/P3P3/4K3 w - - 0 1", move_make(A2, A4), true},
-      {"4k3/8/8/8/8/P7/8/4K3 w - - 0 1", move_make(A3, A5), false},    // double step off the second rank
+      {"4k3/8/8/8/8/P7/8/4K3 w - - 0 1", move_make(A3, A5), false},     // double step off the second rank
       {"4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1", move_make(E2, E3), false},  // a pawn push onto a piece
       {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", move_make(E7, E8), false},   // onto the last rank, no promotion
       {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", move_make(E7, D8), false},
@@ -451,7 +455,7 @@ TEST(DrawRule, RepetitionWindow) {
     int distance;
     bool draw;
   } cases[] = {
-      {4, 4, true}, {5, 4, true}, {5, 5, false}, {5, 6, false}, {6, 6, true},
+      {4, 4, true},  {5, 4, true},  {5, 5, false}, {5, 6, false},  {6, 6, true},
       {7, 7, false}, {3, 2, false}, {3, 3, false}, {99, 98, true}, {99, 100, false},
   };
   for (const auto& c : cases) {

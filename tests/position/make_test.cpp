@@ -82,16 +82,18 @@ std::string move_text(int m) {
       const int* list = lists[kind];
       const int count = counts[kind];
       if (count != fresh_count[c][kind]) {
-        return ::testing::AssertionFailure() << names[kind] << '[' << c << "] count " << count << ", squares hold "
-                                             << fresh_count[c][kind];
+        return ::testing::AssertionFailure()
+               << names[kind] << '[' << c << "] count " << count << ", squares hold " << fresh_count[c][kind];
       }
-      if (list[count] != 0) return ::testing::AssertionFailure() << names[kind] << '[' << c << "] not ended by 0";
+      if (list[count] != 0)
+        return ::testing::AssertionFailure() << names[kind] << '[' << c << "] not ended by 0";
       // Compared as sets: the order is listing and insertion order.
       int sorted_listed[16];
       std::copy(list, list + count, sorted_listed);
       std::sort(sorted_listed, sorted_listed + count);
       if (!std::equal(sorted_listed, sorted_listed + count, fresh[c][kind])) {
-        return ::testing::AssertionFailure() << names[kind] << '[' << c << "] holds other squares than the board";
+        return ::testing::AssertionFailure()
+               << names[kind] << '[' << c << "] holds other squares than the board";
       }
       for (int n = 0; n < count; n++) {
         if (b->list_index[list[n]] != n) {
@@ -110,12 +112,14 @@ std::string move_text(int m) {
     }
     for (int f = 0; f < 16; f++) {
       if (b->pawn_file_bits[c][f] != file_bits[c][f]) {
-        return ::testing::AssertionFailure() << "pawn_file_bits[" << c << "][" << f << "] = " << b->pawn_file_bits[c][f]
-                                             << ", fresh " << file_bits[c][f];
+        return ::testing::AssertionFailure()
+               << "pawn_file_bits[" << c << "][" << f << "] = " << b->pawn_file_bits[c][f] << ", fresh "
+               << file_bits[c][f];
       }
     }
   }
-  if (b->total_count != total) return ::testing::AssertionFailure() << "total_count " << b->total_count << ", fresh " << total;
+  if (b->total_count != total)
+    return ::testing::AssertionFailure() << "total_count " << b->total_count << ", fresh " << total;
   for (int i = 0; i < 12; i++) {
     if (b->kind_count[i] != kinds[i]) return ::testing::AssertionFailure() << "kind_count[" << i << "]";
   }
@@ -126,7 +130,8 @@ std::string move_text(int m) {
     return ::testing::AssertionFailure() << "psq_endgame " << b->psq_endgame << ", fresh " << endgame;
   }
   if (b->hash_key != hash || key_position(b) != hash) return ::testing::AssertionFailure() << "hash_key";
-  if (b->pawn_hash_key != pawn_hash || key_pawns(b) != pawn_hash) return ::testing::AssertionFailure() << "pawn_hash_key";
+  if (b->pawn_hash_key != pawn_hash || key_pawns(b) != pawn_hash)
+    return ::testing::AssertionFailure() << "pawn_hash_key";
   if (b->material_hash_key != material_hash || key_material(b) != material_hash) {
     return ::testing::AssertionFailure() << "material_hash_key";
   }
@@ -144,7 +149,8 @@ std::string move_text(int m) {
 
 // Field by field; lists in order up to their terminator, the history up to its size.
 ::testing::AssertionResult boards_equal(const board_t* a, const board_t* b) {
-  if (memcmp(a->squares, b->squares, sizeof(a->squares)) != 0) return ::testing::AssertionFailure() << "squares";
+  if (memcmp(a->squares, b->squares, sizeof(a->squares)) != 0)
+    return ::testing::AssertionFailure() << "squares";
   if (memcmp(a->list_index, b->list_index, sizeof(a->list_index)) != 0) {
     return ::testing::AssertionFailure() << "list_index";
   }
@@ -166,7 +172,8 @@ std::string move_text(int m) {
     }
   }
   if (a->total_count != b->total_count) return ::testing::AssertionFailure() << "total_count";
-  if (memcmp(a->kind_count, b->kind_count, sizeof(a->kind_count)) != 0) return ::testing::AssertionFailure() << "kind_count";
+  if (memcmp(a->kind_count, b->kind_count, sizeof(a->kind_count)) != 0)
+    return ::testing::AssertionFailure() << "kind_count";
   if (memcmp(a->pawn_file_bits, b->pawn_file_bits, sizeof(a->pawn_file_bits)) != 0) {
     return ::testing::AssertionFailure() << "pawn_file_bits";
   }
@@ -174,7 +181,8 @@ std::string move_text(int m) {
       a->halfmove_clock != b->halfmove_clock) {
     return ::testing::AssertionFailure() << "state fields";
   }
-  if (a->psq_opening != b->psq_opening || a->psq_endgame != b->psq_endgame) return ::testing::AssertionFailure() << "sums";
+  if (a->psq_opening != b->psq_opening || a->psq_endgame != b->psq_endgame)
+    return ::testing::AssertionFailure() << "sums";
   if (a->hash_key != b->hash_key || a->pawn_hash_key != b->pawn_hash_key ||
       a->material_hash_key != b->material_hash_key) {
     return ::testing::AssertionFailure() << "keys";
@@ -213,8 +221,12 @@ class Make : public ::testing::Test {
     board_unmake_move(&board, m, &undo);
     EXPECT_TRUE(boards_equal(&board, &before)) << "after unmaking " << move_text(m);
   }
-  std::vector<int> piece_list(int c) { return std::vector<int>(board.piece_list[c], board.piece_list[c] + board.piece_count[c]); }
-  std::vector<int> pawn_list(int c) { return std::vector<int>(board.pawn_list[c], board.pawn_list[c] + board.pawn_count[c]); }
+  std::vector<int> piece_list(int c) {
+    return std::vector<int>(board.piece_list[c], board.piece_list[c] + board.piece_count[c]);
+  }
+  std::vector<int> pawn_list(int c) {
+    return std::vector<int>(board.pawn_list[c], board.pawn_list[c] + board.pawn_count[c]);
+  }
 };
 
 // Walks a whole legal tree: after every make all derived fields must equal a
@@ -365,8 +377,8 @@ TEST_F(Make, CastlingRightsFollowTheSquaresTouched) {
     EXPECT_EQ(board.castling, c.castling);
     EXPECT_EQ(board.halfmove_clock, captured != EMPTY ? 0 : 8);
     if (!move_is_castle(m)) {
-      uint64_t expected = before.hash_key ^ key_random[780] ^ c.rights_key ^ key_piece_square(moving, move_from(m)) ^
-                          key_piece_square(moving, move_to(m));
+      uint64_t expected = before.hash_key ^ key_random[780] ^ c.rights_key ^
+                          key_piece_square(moving, move_from(m)) ^ key_piece_square(moving, move_to(m));
       if (captured != EMPTY) expected ^= key_piece_square(captured, move_to(m));
       EXPECT_EQ(board.hash_key, expected);
     }
@@ -549,8 +561,9 @@ TEST_F(HistoryBound, LongGameKeepsVerdicts) {
 }
 
 TEST_F(HistoryBound, HugeFenClock) {
-  for (const char* fen : {"4k1n1/1p6/8/8/8/8/P7/4K1N1 w - - 99999 1", "4k1n1/1p6/8/8/8/8/P7/4K1N1 w - - 4096 1",
-                          "4k1n1/1p6/8/8/8/8/P7/4K1N1 w - - 4095 1"}) {
+  for (const char* fen :
+       {"4k1n1/1p6/8/8/8/8/P7/4K1N1 w - - 99999 1", "4k1n1/1p6/8/8/8/8/P7/4K1N1 w - - 4096 1",
+        "4k1n1/1p6/8/8/8/8/P7/4K1N1 w - - 4095 1"}) {
     SCOPED_TRACE(fen);
     board_from_fen(b, fen);
     EXPECT_LE(b->history_size, HISTORY_SIZE);

@@ -221,9 +221,8 @@ TEST(MoveList, CanonicalOrderIsFromToPromotion) {
   move_list_canonical_values(&list);
   move_list_sort(&list);
   EXPECT_EQ(moves_of(list), (std::vector<int>{move_make(B1, A3), move_make(B1, C3),
-                                              move_make_flags(E1, G1, MOVE_CASTLE_FLAG),
-                                              move_make(A2, A3), 0x8000 + E7E8, 0x9000 + E7E8,
-                                              0xA000 + E7E8, 0xB000 + E7E8}));
+                                              move_make_flags(E1, G1, MOVE_CASTLE_FLAG), move_make(A2, A3),
+                                              0x8000 + E7E8, 0x9000 + E7E8, 0xA000 + E7E8, 0xB000 + E7E8}));
 }
 
 TEST(MoveList, AddPawnMove) {
@@ -234,9 +233,8 @@ TEST(MoveList, AddPawnMove) {
   move_list_add_pawn_move(&list, E2, E3);
   const int e2e1 = move_make(E2, E1);
   EXPECT_EQ(moves_of(list),
-            (std::vector<int>{0xB000 + E7E8, 0x8000 + E7E8, 0xA000 + E7E8, 0x9000 + E7E8,
-                              0xB000 + e2e1, 0x8000 + e2e1, 0xA000 + e2e1, 0x9000 + e2e1,
-                              move_make(E2, E3)}));
+            (std::vector<int>{0xB000 + E7E8, 0x8000 + E7E8, 0xA000 + E7E8, 0x9000 + E7E8, 0xB000 + e2e1,
+                              0x8000 + e2e1, 0xA000 + e2e1, 0x9000 + e2e1, move_make(E2, E3)}));
 }
 
 TEST(MoveList, RemoveFilterCopyContains) {
@@ -257,8 +255,8 @@ TEST(MoveList, RemoveFilterCopyContains) {
 
   board_t board;
   board_from_fen(&board, START_FEN);
-  move_list_t filtered = list_of({move_make(E2, E4), move_make(E2, E5), move_make(G1, F3), move_make(A1, A3)},
-                                 {7, 8, 9, 10});
+  move_list_t filtered =
+      list_of({move_make(E2, E4), move_make(E2, E5), move_make(G1, F3), move_make(A1, A3)}, {7, 8, 9, 10});
   // Keep the moves whose origin holds a pawn, then drop them instead.
   auto from_pawn = [](int m, const board_t* b) { return piece_is_pawn(b->squares[move_from(m)]); };
   move_list_t kept = filtered;

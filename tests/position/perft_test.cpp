@@ -2,8 +2,8 @@
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 

@@ -62,7 +62,9 @@ TEST_P(See, ExchangeValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, See, ::testing::ValuesIn(see_cases),
-                         [](const ::testing::TestParamInfo<see_case_t>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<see_case_t>& p) {
+                           return std::string(p.param.name);
+                         });
 
 // Attackers come out least valuable first: pawns, then knights before
 // bishops, rooks, queens and the king; pieces of one code keep list order.

@@ -39,8 +39,7 @@ struct probe_t {
 // Outputs start at a sentinel so a miss can be seen to leave them alone.
 probe_t probe(hash_table_t* table, uint64_t key) {
   probe_t p = {false, 777, 777, 777, 777, 777};
-  p.hit = hash_probe(table, key, &p.move, &p.lower_depth, &p.upper_depth, &p.lower_value,
-                     &p.upper_value);
+  p.hit = hash_probe(table, key, &p.move, &p.lower_depth, &p.upper_depth, &p.lower_value, &p.upper_value);
   return p;
 }
 
@@ -80,12 +79,21 @@ TEST(HashSizing, EntryCountFollowsHashSetting) {
     int megabytes;
     uint32_t entries;
   } cases[] = {
-      {0, entries_16mb},       {3, entries_16mb},        {4, entries_4mb},
-      {7, entries_4mb},        {8, (1u << 19) + 3},      {16, entries_16mb},
-      {100, (1u << 22) + 3},   {1024, entries_1gb},      {2047, entries_1gb},
+      {0, entries_16mb},
+      {3, entries_16mb},
+      {4, entries_4mb},
+      {7, entries_4mb},
+      {8, (1u << 19) + 3},
+      {16, entries_16mb},
+      {100, (1u << 22) + 3},
+      {1024, entries_1gb},
+      {2047, entries_1gb},
       // Out of the range the 32-bit budget can hold: clamped, never wrapped.
-      {-1, entries_16mb},      {INT_MIN, entries_16mb},  {2048, entries_1gb},
-      {4096, entries_1gb},     {INT_MAX, entries_1gb},
+      {-1, entries_16mb},
+      {INT_MIN, entries_16mb},
+      {2048, entries_1gb},
+      {4096, entries_1gb},
+      {INT_MAX, entries_1gb},
   };
   for (const auto& c : cases) EXPECT_EQ(hash_entry_count_for(c.megabytes), c.entries) << c.megabytes;
 }
@@ -103,9 +111,9 @@ TEST_F(HashTable, AllocReadsHashOptionAndStartsEmpty) {
   EXPECT_EQ(table_.used_count, 0u);
   for (uint32_t i = 0; i < table_.entry_count; i++) {
     const hash_entry_t& e = table_.entries[i];
-    ASSERT_TRUE(e.key_high == 0 && e.best_move == 0 && e.entry_depth == -128 &&
-                e.generation == 0 && e.best_move_depth == -128 && e.lower_depth == -128 &&
-                e.upper_depth == -128 && e.lower_value == -30000 && e.upper_value == 30000)
+    ASSERT_TRUE(e.key_high == 0 && e.best_move == 0 && e.entry_depth == -128 && e.generation == 0 &&
+                e.best_move_depth == -128 && e.lower_depth == -128 && e.upper_depth == -128 &&
+                e.lower_value == -30000 && e.upper_value == 30000)
         << "entry " << i;
   }
   for (const char* setting : {"-5", "abc"}) {
@@ -338,9 +346,10 @@ struct mate_case_t {
 };
 
 constexpr mate_case_t mate_cases[] = {
-    {29744, 5, 29744, 29744},   {-29744, 5, -29744, -29744}, {29745, 3, 29748, 29742},
-    {-29745, 3, -29748, -29742}, {29990, 3, 29993, 29987},   {-29990, 3, -29993, -29987},
-    {150, 7, 150, 150},          {0, 40, 0, 0},
+    {29744, 5, 29744, 29744}, {-29744, 5, -29744, -29744},
+    {29745, 3, 29748, 29742}, {-29745, 3, -29748, -29742},
+    {29990, 3, 29993, 29987}, {-29990, 3, -29993, -29987},
+    {150, 7, 150, 150},       {0, 40, 0, 0},
 };
 
 TEST(HashValues, MateValuesAreStoredRelativeToNode) {

@@ -131,9 +131,8 @@ std::vector<int> model_quiescence(const board_t* b, const check_info_t* ci) {
     gen_escapes_pseudo(&list, b, ci);
     std::vector<int> moves = moves_of(list);
     if (moves.size() >= 2) {
-      moves = stable_by(moves, [&](int x) {
-        return move_is_tactical(x, b) ? model_capture_score(x, b) : -24000;
-      });
+      moves = stable_by(moves,
+                        [&](int x) { return move_is_tactical(x, b) ? model_capture_score(x, b) : -24000; });
     }
     for (int m : moves) {
       if (contains(legal, m)) out.push_back(m);
@@ -233,10 +232,12 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
     // promotion bits.
     if (move_kind(noise) != MOVE_PROMOTION) noise &= 0xCFFF;
 
-    struct variant_t { int table, k1, k2; };
+    struct variant_t {
+      int table, k1, k2;
+    };
     const variant_t variants[] = {
-        {0, 0, 0},        {any, q1, t1},     {garbage, noise, q1}, {q1, q1, q2},
-        {t1, q2, q1},     {move_null, t1, q2}, {noise, 0, q1},
+        {0, 0, 0},    {any, q1, t1},       {garbage, noise, q1}, {q1, q1, q2},
+        {t1, q2, q1}, {move_null, t1, q2}, {noise, 0, q1},
     };
 
     board_t before;
@@ -257,8 +258,8 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
         ASSERT_EQ(got.front(), v.table);
       }
 
-      std::vector<int> want = in_check ? model_evasions(b, &ci, v.table, v.k1, v.k2)
-                                       : model_full_width(b, v.table, v.k1, v.k2);
+      std::vector<int> want =
+          in_check ? model_evasions(b, &ci, v.table, v.k1, v.k2) : model_full_width(b, v.table, v.k1, v.k2);
       ASSERT_EQ(text_of(got), text_of(want));
     }
     ASSERT_EQ(text_of(pick_quiescence(b)), text_of(model_quiescence(b, &ci))) << "after '" << path << "'";
@@ -362,13 +363,16 @@ TEST_F(PickerTest, FullWidthPhasesInOrder) {
 }
 
 TEST_F(PickerTest, QuiescenceTriesOnlyGoodCapturesAndQueenPromotions) {
-  struct qs_case_t { const char* fen; const char* moves; };
+  struct qs_case_t {
+    const char* fen;
+    const char* moves;
+  };
   const qs_case_t cases[] = {
-      {PHASES_FEN, "c3d5"},                             // b8=Q loses, under-promotions never
+      {PHASES_FEN, "c3d5"},                                 // b8=Q loses, under-promotions never
       {"8/1P6/8/3p3k/8/2N5/8/K7 w - - 0 1", "c3d5 b7b8q"},  // b8 now safe
-      {"4k3/2p5/3p4/8/8/8/8/3QK3 w - - 0 1", ""},        // QxP into a pawn's defence
-      {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8q"},     // capturing under-promotions dropped
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6"},     // en passant
+      {"4k3/2p5/3p4/8/8/8/8/3QK3 w - - 0 1", ""},           // QxP into a pawn's defence
+      {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8q"},        // capturing under-promotions dropped
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6"},        // en passant
   };
   for (const qs_case_t& c : cases) {
     board_from_fen(&board, c.fen);
@@ -377,7 +381,10 @@ TEST_F(PickerTest, QuiescenceTriesOnlyGoodCapturesAndQueenPromotions) {
 }
 
 TEST_F(PickerTest, QuiescenceInCheckPutsTacticalEvasionsBeforeQuietOnes) {
-  struct qs_case_t { const char* fen; const char* moves; };
+  struct qs_case_t {
+    const char* fen;
+    const char* moves;
+  };
   const qs_case_t cases[] = {
       // Rook e2 checks: both captures first, the attacker's value deciding.
       {"4k3/8/8/8/8/8/4r3/3QK3 w - - 0 1", "d1e2 e1e2 e1f1"},
@@ -402,23 +409,23 @@ struct score_case_t {
 };
 
 const score_case_t score_cases[] = {
-    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 5, 4005},             // en passant
-    {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 29, 4029},            // PxQ
-    {"4k3/2p5/3p4/8/8/8/8/3QK3 w - - 0 1", "d1d6", 1, -27999},          // QxP, defended
-    {"4k3/8/3p4/8/8/8/8/3QK3 w - - 0 1", "d1d6", 1, 4001},              // QxP, free
-    {"4k3/8/2p5/3b4/8/4N3/8/4K3 w - - 0 1", "e3d5", 16, 4016},          // NxB, defended
-    {"4k3/8/2p5/3b4/8/8/8/3RK3 w - - 0 1", "d1d5", 14, -27986},         // RxB, defended
-    {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8q", 23, 4023},            // capturing promotion
-    {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8n", 23, -27977},          // capturing under-promotion
-    {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -1, 3999},              // safe promotion
+    {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 5, 4005},      // en passant
+    {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", 29, 4029},     // PxQ
+    {"4k3/2p5/3p4/8/8/8/8/3QK3 w - - 0 1", "d1d6", 1, -27999},   // QxP, defended
+    {"4k3/8/3p4/8/8/8/8/3QK3 w - - 0 1", "d1d6", 1, 4001},       // QxP, free
+    {"4k3/8/2p5/3b4/8/4N3/8/4K3 w - - 0 1", "e3d5", 16, 4016},   // NxB, defended
+    {"4k3/8/2p5/3b4/8/8/8/3RK3 w - - 0 1", "d1d5", 14, -27986},  // RxB, defended
+    {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8q", 23, 4023},     // capturing promotion
+    {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7a8n", 23, -27977},   // capturing under-promotion
+    {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -1, 3999},       // safe promotion
     {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8r", -2, -28002},
     {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8b", -3, -28003},
     {"4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", -4, -28004},
-    {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -1, -28001},          // promotion square held
+    {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", -1, -28001},  // promotion square held
     {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 23, 4023},
-    {"4k3/8/8/8/8/8/3pK3/8 w - - 0 1", "e2d2", 0, 4000},                // KxP, free
-    {"4k3/8/8/8/8/2p5/3pK3/8 w - - 0 1", "e2d2", 0, -28000},            // KxP into a defence
-    {"4k3/8/8/8/8/8/3pK3/8 w - - 0 1", "e2e3", INT_MIN, -24000},        // quiet
+    {"4k3/8/8/8/8/8/3pK3/8 w - - 0 1", "e2d2", 0, 4000},          // KxP, free
+    {"4k3/8/8/8/8/2p5/3pK3/8 w - - 0 1", "e2d2", 0, -28000},      // KxP into a defence
+    {"4k3/8/8/8/8/8/3pK3/8 w - - 0 1", "e2e3", INT_MIN, -24000},  // quiet
 };
 
 TEST_F(PickerTest, CaptureAndMixedScores) {
@@ -454,8 +461,11 @@ TEST_F(PickerTest, MixedScoresForTableMoveKillersAndHistory) {
   gen_all_legal_moves(&list, &board);
   picker_score_all(&list, &board, 2, move_of("b7b8n", &board));
 
-  struct want_t { const char* move; int value; };
-  const want_t wants[] = {{"b7b8n", 32766}, {"c3d5", 4004}, {"c3b5", 4},      {"c3e4", -23900},
+  struct want_t {
+    const char* move;
+    int value;
+  };
+  const want_t wants[] = {{"b7b8n", 32766}, {"c3d5", 4004},    {"c3b5", 4},      {"c3e4", -23900},
                           {"a1b1", -24000}, {"b7b8q", -28001}, {"b7b8r", -28002}};
   for (const want_t& w : wants) {
     int m = move_of(w.move, &board);
@@ -486,9 +496,17 @@ TEST_F(PickerTest, ScoringLeavesShortListsUntouched) {
 TEST_F(PickerTest, KillersShiftOnlyForANewFirstKiller) {
   board_from_fen(&board, PHASES_FEN);
   int a = move_of("c3e4", &board), b = move_of("c3b5", &board), c = move_of("a1b2", &board);
-  struct step_t { int move; int k1, k2; };
+  struct step_t {
+    int move;
+    int k1, k2;
+  };
   const step_t steps[] = {
-      {a, a, 0}, {a, a, 0}, {b, b, a}, {a, a, b}, {c, c, a}, {a, a, c},
+      {a, a, 0},
+      {a, a, 0},
+      {b, b, a},
+      {a, a, b},
+      {c, c, a},
+      {a, a, c},
       {move_of("c3d5", &board), a, c},  // tactical: nothing changes
   };
   for (const step_t& s : steps) {
@@ -506,11 +524,13 @@ TEST_F(PickerTest, HistoryGrowsByDepthSquaredAndHalvesRoundingUp) {
   const int index = WHITE_KNIGHT_12 * 64 + 28;  // knight onto e4
   ASSERT_EQ(history_index(m, &board), index);
 
-  struct history_case_t { int start, depth, after, other_after; };
+  struct history_case_t {
+    int start, depth, after, other_after;
+  };
   const history_case_t cases[] = {
-      {0, 3, 9, 5},           // plain growth
-      {16379, 2, 16383, 5},   // at the limit, not beyond it: no halving
-      {16380, 2, 8192, 3},    // beyond it: everything halves, rounding up
+      {0, 3, 9, 5},          // plain growth
+      {16379, 2, 16383, 5},  // at the limit, not beyond it: no halving
+      {16380, 2, 8192, 3},   // beyond it: everything halves, rounding up
   };
   for (const history_case_t& c : cases) {
     memset(history_score, 0, sizeof(history_score));

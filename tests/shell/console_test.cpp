@@ -16,9 +16,14 @@ struct nocase_case_t {
 };
 
 constexpr nocase_case_t nocase_cases[] = {
-    {"Hash", "hash", true},       {"Hash", "HASH", true},  {"Hash", "Hash2", false},
-    {"Hash2", "Hash", false},     {"", "", true},          {"", "a", false},
-    {"a", "", false},             {"Own Book", "own book", true},
+    {"Hash", "hash", true},
+    {"Hash", "HASH", true},
+    {"Hash", "Hash2", false},
+    {"Hash2", "Hash", false},
+    {"", "", true},
+    {"", "a", false},
+    {"a", "", false},
+    {"Own Book", "own book", true},
     {"OwnBook", "Own Book", false},
 };
 

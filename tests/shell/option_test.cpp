@@ -47,10 +47,8 @@ TEST_F(Options, ListingShowsStoredValueUnchecked) {
   ASSERT_TRUE(option_set("Hash", "2048"));
   ASSERT_TRUE(option_set("bookfile", "my books/a.bin"));
   const std::string listing = captured_listing();
-  EXPECT_NE(listing.find("option name Hash type spin default 2048 min 4 max 1024\n"),
-            std::string::npos);
-  EXPECT_NE(listing.find("option name BookFile type string default my books/a.bin\n"),
-            std::string::npos);
+  EXPECT_NE(listing.find("option name Hash type spin default 2048 min 4 max 1024\n"), std::string::npos);
+  EXPECT_NE(listing.find("option name BookFile type string default my books/a.bin\n"), std::string::npos);
   EXPECT_STREQ(option_get_string("BookFile"), "my books/a.bin");
 }
 
@@ -73,8 +71,8 @@ struct bool_case_t {
 };
 
 constexpr bool_case_t bool_cases[] = {
-    {"true", true}, {"TRUE", true},   {"Yes", true},  {"1", true},    {"false", false},
-    {"no", false},  {"0", false},     {"on", false},  {"", false},    {"true ", false},
+    {"true", true}, {"TRUE", true}, {"Yes", true}, {"1", true}, {"false", false},
+    {"no", false},  {"0", false},   {"on", false}, {"", false}, {"true ", false},
 };
 
 TEST_F(Options, BoolReadsOnlyTheTrueSpellings) {
@@ -102,8 +100,14 @@ TEST_F(Options, IntReadsLeadingNumber) {
 
 TEST(OptionWeight, PercentBecomesRoundedFactorOf256) {
   // Truncation toward zero for negative settings; absurd ones are bounded.
-  const int cases[][2] = {{100, 256}, {50, 128}, {0, 0}, {400, 1024}, {1, 3}, {-5, -12},
-                          {2147483647, 32768}, {-2147483647 - 1, -32768}};
+  const int cases[][2] = {{100, 256},
+                          {50, 128},
+                          {0, 0},
+                          {400, 1024},
+                          {1, 3},
+                          {-5, -12},
+                          {2147483647, 32768},
+                          {-2147483647 - 1, -32768}};
   for (const auto& c : cases) EXPECT_EQ(option_weight(c[0]), c[1]) << c[0];
 }
 

@@ -31,58 +31,75 @@ go_limits_t with(go_limits_t g, void (*set)(go_limits_t*)) {
 }
 
 const time_case_t time_cases[] = {
-    {"ClockOnly", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->wtime = g->btime = 60.0; }), false, 0, true,
-     56.0 / 30, 28.0},
-    {"IncrementAndMovesToGoAboveThirty", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) {
-       g->wtime = g->btime = 60.0;
-       g->winc = g->binc = 1.0;
-       g->movestogo = 40;
-     }),
+    {"ClockOnly", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->wtime = g->btime = 60.0; }), false,
+     0, true, 56.0 / 30, 28.0},
+    {"IncrementAndMovesToGoAboveThirty", WHITE_TO_MOVE,
+     with(no_limits(),
+          [](go_limits_t* g) {
+            g->wtime = g->btime = 60.0;
+            g->winc = g->binc = 1.0;
+            g->movestogo = 40;
+          }),
      false, 0, true, 85.0 / 30, 42.5},
-    {"MovesToGoTen", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) {
-       g->wtime = 60.0;
-       g->movestogo = 10;
-     }),
+    {"MovesToGoTen", WHITE_TO_MOVE,
+     with(no_limits(),
+          [](go_limits_t* g) {
+            g->wtime = 60.0;
+            g->movestogo = 10;
+          }),
      false, 0, true, 5.6, 28.0},
-    {"MovesToGoZeroMeansThirty", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) {
-       g->wtime = 60.0;
-       g->movestogo = 0;
-     }),
+    {"MovesToGoZeroMeansThirty", WHITE_TO_MOVE,
+     with(no_limits(),
+          [](go_limits_t* g) {
+            g->wtime = 60.0;
+            g->movestogo = 0;
+          }),
      false, 0, true, 56.0 / 30, 28.0},
-    {"NegativeIncrementCountsAsNone", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) {
-       g->wtime = 60.0;
-       g->winc = -5.0;
-     }),
+    {"NegativeIncrementCountsAsNone", WHITE_TO_MOVE,
+     with(no_limits(),
+          [](go_limits_t* g) {
+            g->wtime = 60.0;
+            g->winc = -5.0;
+          }),
      false, 0, true, 56.0 / 30, 28.0},
-    {"BlackUsesItsOwnClock", BLACK_TO_MOVE, with(no_limits(), [](go_limits_t* g) {
-       g->wtime = 60.0;
-       g->btime = 30.0;
-       g->winc = 5.0;
-     }),
+    {"BlackUsesItsOwnClock", BLACK_TO_MOVE,
+     with(no_limits(),
+          [](go_limits_t* g) {
+            g->wtime = 60.0;
+            g->btime = 30.0;
+            g->winc = 5.0;
+          }),
      false, 0, true, 27.5 / 30, 13.75},
-    {"OtherSidesClockOnlyIsNoLimit", BLACK_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->wtime = 60.0; }), false,
-     0, false, 0.0, 0.0},
-    {"UnderASecondLeavesNothing", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->wtime = 0.5; }), false, 0,
-     true, 0.0, 0.0},
-    {"Movetime", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->movetime = 2.0; }), false, 0, true, 10.0,
-     2.0},
-    {"MovetimeBeatsTheClock", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) {
-       g->movetime = 2.0;
-       g->wtime = 60.0;
-     }),
+    {"OtherSidesClockOnlyIsNoLimit", BLACK_TO_MOVE,
+     with(no_limits(), [](go_limits_t* g) { g->wtime = 60.0; }), false, 0, false, 0.0, 0.0},
+    {"UnderASecondLeavesNothing", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->wtime = 0.5; }),
+     false, 0, true, 0.0, 0.0},
+    {"Movetime", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->movetime = 2.0; }), false, 0, true,
+     10.0, 2.0},
+    {"MovetimeBeatsTheClock", WHITE_TO_MOVE,
+     with(no_limits(),
+          [](go_limits_t* g) {
+            g->movetime = 2.0;
+            g->wtime = 60.0;
+          }),
      false, 0, true, 10.0, 2.0},
-    {"Depth", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->depth = 7; }), true, 7, false, 0.0, 0.0},
-    {"DepthBeatsMate", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) {
-       g->depth = 5;
-       g->mate = 2;
-     }),
+    {"Depth", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->depth = 7; }), true, 7, false, 0.0,
+     0.0},
+    {"DepthBeatsMate", WHITE_TO_MOVE,
+     with(no_limits(),
+          [](go_limits_t* g) {
+            g->depth = 5;
+            g->mate = 2;
+          }),
      true, 5, false, 0.0, 0.0},
-    {"MateTwoIsThreePlies", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->mate = 2; }), true, 3, false,
-     0.0, 0.0},
-    {"DepthWithClock", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) {
-       g->depth = 4;
-       g->wtime = 60.0;
-     }),
+    {"MateTwoIsThreePlies", WHITE_TO_MOVE, with(no_limits(), [](go_limits_t* g) { g->mate = 2; }), true, 3,
+     false, 0.0, 0.0},
+    {"DepthWithClock", WHITE_TO_MOVE,
+     with(no_limits(),
+          [](go_limits_t* g) {
+            g->depth = 4;
+            g->wtime = 60.0;
+          }),
      true, 4, true, 56.0 / 30, 28.0},
     {"Nothing", WHITE_TO_MOVE, no_limits(), false, 0, false, 0.0, 0.0},
 };

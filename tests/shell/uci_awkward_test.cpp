@@ -126,7 +126,8 @@ TEST_F(Awkward, CrLfLineEndsAreAccepted) {
 TEST_F(Awkward, BlankAndNearMissLinesAreIgnoredSilently) {
   // Commands are recognised only whole and at the start of the line; "go"
   // and "debug" need an argument.
-  engine.send_raw("\n\n   \n\t\n isready\nisready \nISREADY\ngo\ndebug\nuci x\nucinewgamex\nstop\nponderhit\n");
+  engine.send_raw(
+      "\n\n   \n\t\n isready\nisready \nISREADY\ngo\ndebug\nuci x\nucinewgamex\nstop\nponderhit\n");
   expect_ready();
   engine.send(string(100000, 'x'));
   engine.send("isready" + string(100000, ' '));
@@ -193,7 +194,8 @@ const bad_moves_case_t bad_moves_cases[] = {
     {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5 f1f3", START_FEN,
      "e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1 f8c5"},
     // A pinned bishop, and castling through an attacked square.
-    {"position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e8d8", "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1", ""},
+    {"position fen 4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1 moves e2d3 e8d8", "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",
+     ""},
     {"position fen 4k3/8/8/8/8/8/5r2/4K2R w K - 0 1 moves e1g1 e8d8", "4k3/8/8/8/8/8/5r2/4K2R w K - 0 1", ""},
 };
 
@@ -231,7 +233,8 @@ TEST(AwkwardOptions, OddHashValuesAreStoredAndTheEngineGoesOn) {
     vector<string> lines;
     ASSERT_TRUE(engine.read_until("uciok", &lines, 20000));
     EXPECT_EQ(count_prefix(lines, "bestmove"), 2);
-    EXPECT_EQ(count_prefix(lines, string("option name Hash type spin default ") + value + " min 4 max 1024"), 1);
+    EXPECT_EQ(count_prefix(lines, string("option name Hash type spin default ") + value + " min 4 max 1024"),
+              1);
     engine.send("quit");
     EXPECT_EQ(engine.wait_exit(), 0);
   }

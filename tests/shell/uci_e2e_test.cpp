@@ -56,7 +56,7 @@ struct search_output_t {
   int best_lines = 0;
   int currmove_lines = 0;
   int progress_lines = 0;  // periodic and closing statistics
-  string score;  // "cp 12", "mate -1", ... of the last new-best line
+  string score;            // "cp 12", "mate -1", ... of the last new-best line
   vector<string> pv;
   string bestmove;
   string ponder;
@@ -66,8 +66,10 @@ struct search_output_t {
 
 const string MOVE = "[a-h][1-8][a-h][1-8][nbrq]?";
 const std::regex R_ITERATION("info depth (\\d+)");
-const std::regex R_BEST("info depth (\\d+) seldepth (\\d+) score ((?:cp|mate) -?\\d+)( lowerbound| upperbound)? time (\\d+) nodes (\\d+) pv (" +
-                        MOVE + "(?: " + MOVE + ")*)");
+const std::regex R_BEST(
+    "info depth (\\d+) seldepth (\\d+) score ((?:cp|mate) -?\\d+)( lowerbound| upperbound)? time (\\d+) "
+    "nodes (\\d+) pv (" +
+    MOVE + "(?: " + MOVE + ")*)");
 const std::regex R_ITERATION_END("info depth (\\d+) seldepth (\\d+) time (\\d+) nodes (\\d+) nps (\\d+)");
 const std::regex R_PROGRESS("info time (\\d+) nodes (\\d+) nps (\\d+) cpuload (\\d+)");
 const std::regex R_HASHFULL("info hashfull (\\d+)");
@@ -120,7 +122,8 @@ search_output_t read_search(engine_process_t& engine, int timeout_ms = 20000, bo
     if (std::regex_match(line, m, R_ITERATION)) {
       int d = std::stoi(m[1]);
       EXPECT_EQ(d, out.started_depth + 1) << line;
-      EXPECT_EQ(out.completed_depth, out.started_depth) << "iteration started before the last ended: " << line;
+      EXPECT_EQ(out.completed_depth, out.started_depth)
+          << "iteration started before the last ended: " << line;
       out.started_depth = d;
     } else if (std::regex_match(line, m, R_BEST)) {
       EXPECT_EQ(std::stoi(m[1]), out.started_depth) << line;
@@ -215,7 +218,8 @@ struct setoption_case_t {
 };
 
 const setoption_case_t setoption_cases[] = {
-    {"setoption name BookFile value my books/a.bin", 5, "option name BookFile type string default my books/a.bin"},
+    {"setoption name BookFile value my books/a.bin", 5,
+     "option name BookFile type string default my books/a.bin"},
     {"setoption name NullMove Pruning value Never", 6,
      "option name NullMove Pruning type combo default Never var Always var Fail High var Never"},
     {"setoption name verification search value Always", 8,
@@ -444,7 +448,8 @@ const fatal_case_t fatal_cases[] = {
     {"go wtime 1000 btime 1000 winc", "parse_go(): missing argument\n"},
     {"go infinite movetime", "parse_go(): missing argument\n"},
     {"go nodes", "parse_go(): missing argument\n"},
-    {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", "board_from_fen(): bad FEN (pos=42)\n"},
+    {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1",
+     "board_from_fen(): bad FEN (pos=42)\n"},
     {"position fen 8/8/8/8/8/8/8/K6k x - - 0 1", "board_from_fen(): bad FEN (pos=18)\n"},
     {"position fen rnbqkbnr/pppppppp/8 moves e2e4", "board_from_fen(): bad FEN (pos=19)\n"},
     {"position fen 4k3/8/8/8/8/8/8/4K2R w K e9 0 1", "board_from_fen(): bad FEN (pos=26)\n"},
@@ -486,8 +491,8 @@ string without_timing(const string& line) {
 vector<string> comparable(const search_output_t& out) {
   vector<string> lines;
   for (const string& l : out.lines) {
-    if (std::regex_match(l, R_ITERATION) || std::regex_match(l, R_BEST) || std::regex_match(l, R_ITERATION_END) ||
-        std::regex_match(l, R_BESTMOVE)) {
+    if (std::regex_match(l, R_ITERATION) || std::regex_match(l, R_BEST) ||
+        std::regex_match(l, R_ITERATION_END) || std::regex_match(l, R_BESTMOVE)) {
       lines.push_back(without_timing(l));
     }
   }

@@ -89,7 +89,9 @@ bool engine_process_t::read_line(std::string* line, int timeout_ms) {
       return true;
     }
     if (out_eof_) return false;
-    int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now())
+                   .count();
     if (left <= 0) return false;
     struct pollfd pfd = {out_fd_, POLLIN, 0};
     if (poll(&pfd, 1, left) <= 0) continue;
@@ -103,11 +105,14 @@ bool engine_process_t::read_line(std::string* line, int timeout_ms) {
   }
 }
 
-bool engine_process_t::read_until(const std::string& prefix, std::vector<std::string>* lines, int timeout_ms) {
+bool engine_process_t::read_until(const std::string& prefix, std::vector<std::string>* lines,
+                                  int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   std::string line;
   for (;;) {
-    int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now())
+                   .count();
     if (left <= 0 || !read_line(&line, left)) return false;
     if (lines != nullptr) lines->push_back(line);
     if (line.compare(0, prefix.size(), prefix) == 0) return true;
@@ -146,7 +151,8 @@ std::string engine_process_t::read_stderr() {
 }
 
 long long ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 
 std::vector<std::string> read_for(engine_process_t& engine, int ms) {

@@ -39,8 +39,8 @@ TEST(ToolCli, HelpListsEveryCommandOnStdout) {
   EXPECT_EQ(r.err, "");
   std::string all;
   for (const std::string& l : r.out) all += l + "\n";
-  for (const char* cmd : {"perft DEPTH FEN", "keys FEN", "see FEN MOVE", "eval [--weights", "show FEN", "bench [DEPTH]",
-                          "--version"}) {
+  for (const char* cmd : {"perft DEPTH FEN", "keys FEN", "see FEN MOVE", "eval [--weights", "show FEN",
+                          "bench [DEPTH]", "--version"}) {
     EXPECT_NE(all.find(cmd), std::string::npos) << cmd;
   }
 }
@@ -57,7 +57,8 @@ TEST_P(ToolCommandHelp, AnswersWithItsUsageAndStatusZero) {
   EXPECT_GT(r.out.size(), 2u) << "a description follows the usage line";
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ToolCommandHelp, ::testing::Values("perft", "keys", "see", "eval", "show", "bench"));
+INSTANTIATE_TEST_SUITE_P(Commands, ToolCommandHelp,
+                         ::testing::Values("perft", "keys", "see", "eval", "show", "bench"));
 
 TEST(ToolCli, VersionIsOneLine) {
   tool_run_t r = run_tool({"--version"});
@@ -101,8 +102,9 @@ TEST(ToolShow, StartPositionDiagramStateAndSortedMoves) {
   EXPECT_TRUE(has_line(r, "side to move white"));
   EXPECT_TRUE(has_line(r, "castling KQkq"));
   EXPECT_TRUE(has_line(r, "en passant -"));
-  EXPECT_TRUE(has_line(r, "legal moves 20: b1a3 b1c3 g1f3 g1h3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 "
-                          "e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4"));
+  EXPECT_TRUE(has_line(r,
+                       "legal moves 20: b1a3 b1c3 g1f3 g1h3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 "
+                       "e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4"));
 }
 
 TEST(ToolShow, KeysAgreeWithTheKeysCommand) {
