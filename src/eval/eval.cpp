@@ -1,12 +1,12 @@
 #include "eval/eval.h"
 
+#include "base/option.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/scale.h"
 #include "position/attack.h"
 #include "position/move.h"
 #include "position/see.h"
-#include "shell/option.h"
 
 int piece_activity_weight;
 int king_safety_weight;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "shell/console.h"
-#include "shell/option.h"
+#include "base/option.h"
+#include "base/util.h"
 
 material_table_t material_table;
 int material_weight;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "shell/console.h"
-#include "shell/option.h"
+#include "base/option.h"
+#include "base/util.h"
 
 pawn_table_t pawn_table;
 int pawn_structure_weight;

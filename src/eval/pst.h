@@ -1,16 +1,7 @@
-// Piece-square tables, kept summed by the board.
+// The piece-square table's contents, built from the evaluation weights.
 #pragma once
 
-#include <cstdint>
+#include "position/psq.h"
 
-#include "position/board.h"
-
-constexpr int PST_OPENING = 0;
-constexpr int PST_ENDGAME = 1;
-
-// [12-index][64-index][stage]
-extern int16_t pst[12][64][2];
-
+// Fills pst from the options `Piece Activity`, `King Safety` and `Pawn Structure`.
 void pst_init();
-int pst_opening_sum(const board_t* board);
-int pst_endgame_sum(const board_t* board);

@@ -1,9 +1,9 @@
 #include "position/fen.h"
 
-#include "eval/pst.h"
+#include "base/console.h"
 #include "position/attack.h"
 #include "position/key.h"
-#include "shell/console.h"
+#include "position/psq.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "position/make.h"
 
-#include "eval/pst.h"
 #include "position/key.h"
 #include "position/move.h"
+#include "position/psq.h"
 
 int castle_mask[256];
 

@@ -1,3 +1,4 @@
+#include "base/console.h"
 #include "position/gen.h"
 #include "search/hash.h"
 #include "search/picker.h"

@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/console.h"
-#include "shell/option.h"
+#include "base/console.h"
+#include "base/option.h"
+#include "base/util.h"
 
 hash_table_t hash_table;
 

@@ -1,5 +1,6 @@
 #include "search/state.h"
 
+#include "base/console.h"
 #include "search/hash.h"
 
 search_request_t search_request;

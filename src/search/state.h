@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include "base/clock.h"
 #include "position/board.h"
 #include "position/move.h"
-#include "shell/console.h"
 
 struct search_request_t {
   board_t board;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/console.h"
+#include "base/console.h"
 
 namespace {
 

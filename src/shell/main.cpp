@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "shell/console.h"
+#include "base/console.h"
 #include "shell/startup.h"
 #include "shell/uci.h"
 

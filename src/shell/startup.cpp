@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "base/option.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -10,7 +11,6 @@
 #include "position/square.h"
 #include "search/hash.h"
 #include "shell/book.h"
-#include "shell/option.h"
 
 void startup_tables() {
   option_init();

@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/console.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/state.h"
-#include "shell/console.h"
-#include "shell/option.h"
 #include "shell/startup.h"
 
 uci_state_t uci_state;

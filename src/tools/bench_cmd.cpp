@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clock.h"
+#include "base/console.h"
 #include "position/fen.h"
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/state.h"
-#include "shell/console.h"
 #include "shell/startup.h"
 #include "tools/tool.h"
 

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clock.h"
+#include "base/option.h"
 #include "eval/eval.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
-#include "shell/console.h"
-#include "shell/option.h"
 #include "shell/startup.h"
 #include "tools/tool.h"
 

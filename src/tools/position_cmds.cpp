@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/clock.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
 #include "position/see.h"
-#include "shell/console.h"
 #include "shell/startup.h"
 #include "tools/tool.h"
 

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/util.h"
 #include "eval/pst.h"
 #include "position/attack.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
-#include "shell/console.h"
 #include "tools/tool.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/console.h"
+#include "base/clock.h"
 #include "shell/startup.h"
 #include "tools/tool.h"
 

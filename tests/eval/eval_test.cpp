@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "base/option.h"
+#include "base/util.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
-#include "shell/console.h"
-#include "shell/option.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "position/fen.h"
-#include "shell/console.h"
-#include "shell/option.h"
+
+#include "base/option.h"
 
 namespace {
 

@@ -23,8 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "eval/eval.h"
-#include "eval/pst.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -33,10 +35,9 @@
 #include "position/legal.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/psq.h"
 #include "search/hash.h"
 #include "search/state.h"
-#include "shell/console.h"
-#include "shell/option.h"
 #include "shell/startup.h"
 #include "shell/uci.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/option.h"
+#include "base/option.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZORVEK_ASAN 1

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/console.h"
 #include "eval/eval.h"
 #include "position/fen.h"
 #include "position/legal.h"
@@ -15,7 +16,6 @@
 #include "search/picker.h"
 #include "search/search.h"
 #include "search/state.h"
-#include "shell/console.h"
 
 namespace {
 

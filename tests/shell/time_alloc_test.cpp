@@ -2,9 +2,9 @@
 // second time bound, all in seconds.
 #include <gtest/gtest.h>
 
+#include "base/option.h"
 #include "position/fen.h"
 #include "search/state.h"
-#include "shell/option.h"
 #include "shell/uci.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/console.h"
+#include "base/console.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +9,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+
+#include "base/util.h"
 
 namespace {
 fatal_hook_t fatal_hook = nullptr;
@@ -188,114 +189,4 @@ void my_error_exit(const char* format, ...) {
   fputs(buf, stderr);
   fflush(stderr);
   exit(1);
-}
-
-void* my_malloc(size_t size) {
-  void* p = malloc(size);
-  if (p == nullptr) my_error_exit("my_malloc(): malloc(): %s\n", strerror(errno));
-  return p;
-}
-
-void my_free(void* pointer) { free(pointer); }
-
-bool my_file_read_line(FILE* file, char* buf, int size) {
-  if (fgets(buf, size, file) == nullptr) {
-    if (feof(file)) return false;
-    my_error_exit("my_file_read_line(): fgets(): %s\n", strerror(errno));
-  }
-  char* nl = strchr(buf, '\n');
-  if (nl != nullptr) *nl = '\0';
-  return true;
-}
-
-bool string_is_empty(const char* s) { return s == nullptr || s[0] == '\0'; }
-
-bool string_equal_nocase(const char* a, const char* b) {
-  for (;;) {
-    int ca = tolower((unsigned char)*a);
-    int cb = tolower((unsigned char)*b);
-    if (ca != cb) return false;
-    if (ca == '\0') return true;
-    a++;
-    b++;
-  }
-}
-
-char* string_duplicate(const char* s) {
-  size_t n = strlen(s) + 1;
-  char* d = (char*)my_malloc(n);
-  memcpy(d, s, n);
-  return d;
-}
-
-void string_assign(char*& s, const char* t) {
-  char* copy = string_duplicate(t);
-  if (s != nullptr) my_free(s);
-  s = copy;
-}
-
-int64_t parse_int64(const char* s) {
-  long long v = 0;
-  if (sscanf(s, "%lld", &v) != 1) return 0;
-  return (int64_t)v;
-}
-
-int my_atoi(const char* s) {
-  while (isspace((unsigned char)*s)) s++;
-  bool negative = false;
-  if (*s == '+' || *s == '-') negative = (*s++ == '-');
-  long long v = 0;
-  while (*s >= '0' && *s <= '9') {
-    v = v * 10 + (*s++ - '0');
-    if (v > 2147483648LL) v = 2147483648LL;
-  }
-  if (negative) v = -v;
-  if (v > 2147483647LL) v = 2147483647LL;
-  return (int)v;
-}
-
-double clock_wall_seconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
-
-double clock_cpu_seconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
-}
-
-void stopwatch_reset(stopwatch_t* t) {
-  t->wall_start = 0.0;
-  t->cpu_start = 0.0;
-  t->wall_total = 0.0;
-  t->cpu_total = 0.0;
-  t->running = false;
-}
-
-void stopwatch_start(stopwatch_t* t) {
-  t->running = true;
-  t->wall_start = clock_wall_seconds();
-  t->cpu_start = clock_cpu_seconds();
-}
-
-double stopwatch_wall_seconds(const stopwatch_t* t) {
-  double s = t->wall_total;
-  if (t->running) s += clock_wall_seconds() - t->wall_start;
-  return s < 0.0 ? 0.0 : s;
-}
-
-double stopwatch_cpu_seconds(const stopwatch_t* t) {
-  double s = t->cpu_total;
-  if (t->running) s += clock_cpu_seconds() - t->cpu_start;
-  return s < 0.0 ? 0.0 : s;
-}
-
-double stopwatch_cpu_load(const stopwatch_t* t) {
-  double real = stopwatch_wall_seconds(t);
-  double cpu = stopwatch_cpu_seconds(t);
-  if (real <= 0.0 || cpu <= 0.0) return 0.0;
-  double load = cpu / real;
-  return load > 1.0 ? 1.0 : load;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/option.h"
+#include "base/option.h"
 
 namespace {
 

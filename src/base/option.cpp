@@ -1,6 +1,7 @@
-#include "shell/option.h"
+#include "base/option.h"
 
-#include "shell/console.h"
+#include "base/console.h"
+#include "base/util.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/console.h"
+#include "base/clock.h"
+#include "base/console.h"
+#include "base/util.h"
 
 namespace {
 
