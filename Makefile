@@ -91,3 +91,34 @@ soak: check-deps
 	cmake --build $(SOAK_BUILD) -j $(JOBS)
 	python3 scripts/soak.py --games $(GAMES) --jobs $(SOAK_JOBS) \
 	  --engine $(SOAK_BUILD)/zorvek --tool $(SOAK_BUILD)/zorvek-tool $(SOAK_ARGS)
+
+# The browser page (web/): the engine built to WebAssembly with emscripten
+# (apt-get install emscripten), the page bundled with esbuild, both into
+# WEB_BUILD; web-serve serves it on WEB_PORT, web-test runs the Node and
+# headless Chromium tests (apt-get install chromium).
+WEB_BUILD ?= build-web
+WEB_PORT  ?= 8080
+# Debian's emscripten finds its JavaScript modules only through NODE_PATH.
+WEB_ENV   := NODE_PATH=$(if $(NODE_PATH),$(NODE_PATH):)/usr/share/nodejs
+.PHONY: web web-serve web-test web-clean
+
+web/node_modules/.installed: web/package.json web/package-lock.json
+	@command -v npm >/dev/null || { echo "npm is missing: apt-get install nodejs npm"; exit 1; }
+	cd web && npm ci --no-audit --no-fund
+	touch $@
+
+web: web/node_modules/.installed
+	@command -v emcmake >/dev/null || { echo "emscripten is missing: apt-get install emscripten"; exit 1; }
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DZORVEK_WEB_SITE=$(CURDIR)/$(WEB_BUILD) $(WEB_CMAKE_ARGS)
+	$(WEB_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
+	node web/build.mjs $(WEB_BUILD)
+
+web-serve: web
+	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
+
+web-test: web
+	ZORVEK_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) node --test web/test/
+
+web-clean:
+	rm -rf $(WEB_BUILD)
