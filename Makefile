@@ -100,7 +100,7 @@ WEB_BUILD ?= build-web
 WEB_PORT  ?= 8080
 # Debian's emscripten finds its JavaScript modules only through NODE_PATH.
 WEB_ENV   := NODE_PATH=$(if $(NODE_PATH),$(NODE_PATH):)/usr/share/nodejs
-.PHONY: web web-serve web-test web-clean
+.PHONY: web web-serve web-test web-speed web-clean
 
 web/node_modules/.installed: web/package.json web/package-lock.json
 	@command -v npm >/dev/null || { echo "npm is missing: apt-get install nodejs npm"; exit 1; }
@@ -110,7 +110,7 @@ web/node_modules/.installed: web/package.json web/package-lock.json
 web: web/node_modules/.installed
 	@command -v emcmake >/dev/null || { echo "emscripten is missing: apt-get install emscripten"; exit 1; }
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DZORVEK_WEB_SITE=$(CURDIR)/$(WEB_BUILD) $(WEB_CMAKE_ARGS)
+	  -DZORVEK_WEB_SITE=$(CURDIR)/$(WEB_BUILD) $(CMAKE_ARGS) $(WEB_CMAKE_ARGS)
 	$(WEB_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
 	node web/build.mjs $(WEB_BUILD)
 
@@ -118,7 +118,12 @@ web-serve: web
 	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
 
 web-test: web
-	ZORVEK_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) node --test web/test/
+	ZORVEK_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) node --test web/test/*.test.mjs
+
+# wasm against native speed, median of WEB_PAIRS interleaved pairs; sizes.
+WEB_PAIRS ?= 5
+web-speed: web build
+	node web/speed.mjs --pairs $(WEB_PAIRS) --native $(BUILD) --web $(WEB_BUILD)
 
 web-clean:
 	rm -rf $(WEB_BUILD)

@@ -15,7 +15,9 @@ export function checkFen(text) {
   else if (fields.length === 5) fen += ' 1';
   const verdict = validateFen(fen);
   if (!verdict.ok) return { ok: false, error: verdict.error.replace(/^Invalid FEN: /, '') };
-  const placement = fen.split(' ')[0];
+  const [placement, , castling] = fen.split(' ');
+  // The engine takes the castling letters only in this order.
+  if (!/^(-|K?Q?k?q?)$/.test(castling)) return { ok: false, error: 'castling availability is invalid' };
   for (const [side, pattern] of [
     ['White', /[PNBRQK]/g],
     ['Black', /[pnbrqk]/g],
