@@ -79,7 +79,7 @@ function engineDead(reason) {
 }
 
 function go(kind, fen, moves, limits) {
-  const search = { kind, fen: fen, moves, startedAt: performance.now(), stopSentAt: null };
+  const search = { kind, fen, moves, startedAt: performance.now(), stopSentAt: null, deadline: Infinity };
   search.rootFen = rootFenOf(fen, moves);
   engine.send(`position fen ${fen}` + (moves.length ? ` moves ${moves.join(' ')}` : ''));
   engine.send(`go ${limits}`);
@@ -96,10 +96,18 @@ function rootFenOf(fen, moves) {
   return g.fen();
 }
 
+// How long past its own limit a search may go without a bestmove before the
+// worker counts as hung and is replaced.
+const GRACE_MS = 5000;
+
 function stopSearches() {
   const live = state.searches.filter((s) => s.stopSentAt === null);
   if (live.length === 0) return;
-  for (const s of live) s.stopSentAt = performance.now();
+  const now = performance.now();
+  for (const s of live) {
+    s.stopSentAt = now;
+    s.deadline = Math.min(s.deadline, now + GRACE_MS);
+  }
   engine.send('stop');
 }
 
@@ -217,6 +225,8 @@ function maybeEngineMove() {
   }
   const search = go('play', state.startFen, uciMoves(game), limits);
   search.ply = game.history().length;
+  const budget = state.timeMode === 'clock' ? clockNow(game.turn()) : state.movetime * 1000;
+  search.deadline = performance.now() + budget + GRACE_MS;
   setStatus('Engine thinking');
 }
 
@@ -348,6 +358,10 @@ function showClocks() {
 }
 
 setInterval(() => {
+  if (engine.ready && state.searches.some((s) => performance.now() > s.deadline)) {
+    engine.died('no bestmove in time');
+    return;
+  }
   const c = state.clock;
   if (state.mode === 'play' && state.timeMode === 'clock' && c.running && !state.result) {
     const side = c.running;
