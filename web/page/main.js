@@ -134,8 +134,9 @@ function clearInfo() {
 
 function showInfo(search, info) {
   const white = search.rootFen.split(' ')[1] === 'w';
+  // The depth of a line with a variation: an iteration that found its move.
+  if (info.depth !== undefined && info.pv) stats.maxDepth = Math.max(stats.maxDepth, info.depth);
   if (info.depth !== undefined) {
-    stats.maxDepth = Math.max(stats.maxDepth, info.depth);
     $('info-depth').textContent = info.seldepth ? `${info.depth}/${info.seldepth}` : `${info.depth}`;
   }
   if (info.score) {

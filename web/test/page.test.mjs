@@ -146,11 +146,44 @@ test('a game of eight plies against the engine, every engine move legal', async 
     rules.move(reply);
     assert.equal(s.fen, rules.fen());
   }
+  await page.click('#copy-pgn');
   const pgn = await page.evaluate(() => document.getElementById('pgn').value);
-  assert.match(pgn, /1\. \S+ \S+ 2\. \S+ \S+ 3\. \S+ \S+ 4\. \S+ \S+/);
+  assert.match(pgn, /\[White "You"\][\s\S]*1\. \S+ \S+ 2\. \S+ \S+ 3\. \S+ \S+ 4\. \S+ \S+ \*/);
+  assert.match(await page.textContent('#message'), /PGN copied|Copy the PGN/);
   mkdirSync(shots, { recursive: true });
   await page.waitForTimeout(400); // the last move's animation
   await page.screenshot({ path: join(shots, 'game.png') });
+
+  // Take back: the engine's reply and our move go; it is our move again.
+  await page.click('#take-back');
+  let s = await pageState(page);
+  assert.deepEqual(s.history, rules.history({ verbose: true }).slice(0, 6).map((m) => m.lan));
+  assert.equal(s.searching, false);
+  await page.click('#flip');
+  assert.equal(await page.locator('.cg-wrap').evaluate((el) => el.classList.contains('orientation-black')), true);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a game on the clock: the engine moves and both clocks run', async () => {
+  const { page, errors } = await openPage();
+  await page.selectOption('#time-mode', 'clock');
+  await page.fill('#clock-minutes', '0.5');
+  await page.fill('#clock-increment', '1');
+  await page.click('#new-game');
+  assert.equal(await page.textContent('#clock-bottom'), 'You 0:30');
+  await clickMove(page, 'e2', 'e4');
+  await page.waitForFunction(() => window.zorvekPage.history.length === 2 && !window.zorvekPage.searching, null, { timeout: 15000 });
+  await page.waitForTimeout(300);
+  const clock = (text) => {
+    const m = text.match(/(\d+):(\d+(?:\.\d)?)$/);
+    return Number(m[1]) * 60 + Number(m[2]);
+  };
+  const zorvek = clock(await page.textContent('#clock-top'));
+  const you = clock(await page.textContent('#clock-bottom'));
+  assert.ok(zorvek < 31 && zorvek > 20, `Zorvek's clock ${zorvek}`);
+  assert.ok(you <= 31, `your clock ${you}`); // 30 s, plus the increment, less a moment
+  assert.match(await page.getAttribute('#clock-bottom', 'class'), /running/);
   assert.deepEqual(errors, []);
   await page.close();
 });
