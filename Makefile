@@ -5,14 +5,17 @@ PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run test test-asan bench perft install package clean check-deps native pgo
+.PHONY: all build run test test-asan bench perft install package clean check-deps check-format native pgo
 
 all: build
 
+# As root, installs a missing package with apt-get; as any other user, names
+# the apt-get line and stops.
 check-deps:
-	@command -v cmake >/dev/null || { echo "cmake is missing: apt-get install cmake"; exit 1; }
-	@command -v g++ >/dev/null || { echo "g++ is missing: apt-get install g++"; exit 1; }
-	@test -f /usr/include/gtest/gtest.h || { echo "GoogleTest is missing: apt-get install libgtest-dev"; exit 1; }
+	@scripts/deps.sh --install build
+
+check-format:
+	scripts/check_format.sh
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
