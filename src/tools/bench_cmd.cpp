@@ -1,8 +1,6 @@
 // bench: fixed positions searched to a fixed depth; the node total is the
 // engine's behaviour signature.
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/clock.h"
@@ -55,23 +53,14 @@ const char* const bench_positions[] = {
     "k7/8/1QK5/8/8/8/8/8 b - - 0 1",
 };
 
-bool parse_depth(const char* text, int* depth) {
-  char* end = nullptr;
-  errno = 0;
-  long v = strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || v < 1 || v > DEPTH_MAX) return false;
-  *depth = (int)v;
-  return true;
-}
-
 }  // namespace
 
 int tool_bench(int argc, char** argv) {
   int depth = BENCH_DEFAULT_DEPTH;
-  if (argc > 2 || (argc == 2 && !parse_depth(argv[1], &depth))) {
+  if (argc > 2 || (argc == 2 && !tool_parse_depth(argv[1], DEPTH_MAX, &depth))) {
     return tool_usage("usage: zorvek-tool bench [DEPTH]");
   }
-  startup_late_tables();
+  startup_option_tables();
   search_control.input_enabled = false;
   long long total = 0;
   double start = clock_wall_seconds();
