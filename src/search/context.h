@@ -26,6 +26,11 @@ struct search_request_t {
   bool has_time_limit;
   double time_alloc;
   double time_max;
+  // The search ends at the first node that brings the count to this, once
+  // an iteration is complete; INT64_MAX when there is no node limit.
+  int64_t node_limit;
+  // The root moves the search is restricted to; none: every legal move.
+  move_list_t search_moves;
 };
 
 struct search_control_t {

@@ -10,11 +10,21 @@ void search_run(search_context_t* ctx) {
   root_state_t& root = ctx->root;
   search_stats_t& stats = ctx->stats;
 
-  // 1. Root moves; a forced move needs only a short search for its ponder move.
+  // 1. Root moves; a forced move needs only a short search for its ponder
+  //    move. Moves named by searchmoves restrict the list afterwards, in
+  //    generation order, so the root order is the usual one among them.
   gen_all_legal_moves(&request.list, &request.board);
   if (request.list.size <= 1) {
     request.has_depth_limit = true;
     request.depth_limit = 4;
+  }
+  if (request.search_moves.size > 0) {
+    int n = 0;
+    for (int i = 0; i < request.list.size; i++) {
+      if (move_list_contains(&request.search_moves, request.list.move[i]))
+        request.list.move[n++] = request.list.move[i];
+    }
+    request.list.size = n;
   }
 
   // 2. The periodic check aborts by throwing back to here; the best line

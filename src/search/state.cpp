@@ -1,5 +1,7 @@
 #include "search/state.h"
 
+#include <cstdint>
+
 #include "base/console.h"
 #include "position/fen.h"
 #include "search/hash.h"
@@ -19,6 +21,8 @@ void search_reset(search_context_t* ctx) {
   request.has_time_limit = false;
   request.time_alloc = 0.0;
   request.time_max = 0.0;
+  request.node_limit = INT64_MAX;
+  request.search_moves.size = 0;
 
   search_control_t& control = ctx->control;
   control.abort_allowed = false;
@@ -116,6 +120,11 @@ void search_test_limits(search_context_t* ctx) {
     if (elapsed >= request.time_max) root.limit_reached = true;
     if (elapsed >= request.time_alloc) root.limit_reached = true;
   }
+}
+
+void search_node_limit_reached(search_context_t* ctx) {
+  ctx->root.limit_reached = true;
+  search_abort_if_due(ctx);
 }
 
 void search_abort_if_due(search_context_t* ctx) {

@@ -159,7 +159,38 @@ const char* go_value(char** save) {
 double go_seconds(const char* token) { return std::max(0, my_atoi(token)) / 1000.0; }
 double go_increment(const char* token) { return my_atoi(token) / 1000.0; }
 
+bool go_is_keyword(const char* token) {
+  static const char* const keywords[] = {"binc",     "btime", "depth",  "infinite",    "mate", "movestogo",
+                                         "movetime", "nodes", "ponder", "searchmoves", "winc", "wtime"};
+  for (const char* k : keywords) {
+    if (strcmp(token, k) == 0) return true;
+  }
+  return false;
+}
+
+// A move named after searchmoves counts only when it is legal here.
+void go_add_search_move(go_limits_t* go, const char* text, const board_t* board) {
+  int m = move_from_text(text, board);
+  if (m == move_none) return;
+  move_list_t legal;
+  gen_all_legal_moves(&legal, board);
+  if (!move_list_contains(&legal, m) || move_list_contains(&go->search_moves, m)) return;
+  move_list_add(&go->search_moves, m);
+}
+
 }  // namespace
+
+go_limits_t go_limits_none() {
+  go_limits_t go;
+  go.depth = go.mate = go.movestogo = -1;
+  go.wtime = go.btime = go.winc = go.binc = go.movetime = -1.0;
+  go.infinite = go.ponder = false;
+  go.movetime_negative = false;
+  go.has_nodes = false;
+  go.nodes = 0;
+  go.search_moves.size = 0;
+  return go;
+}
 
 bool go_apply_limits(search_context_t* ctx, const go_limits_t* go) {
   search_request_t& request = ctx->request;
@@ -188,7 +219,15 @@ bool go_apply_limits(search_context_t* ctx, const go_limits_t* go) {
     if (option_get_bool("Ponder")) alloc *= 1.25;
     request.time_alloc = std::min(t, alloc);
     request.time_max = std::min(t, std::max(request.time_alloc, total * 0.5));
+  } else if (go->movetime_negative) {
+    // Neither a time to move in nor a clock: move at once, as on a clock
+    // that has run out, never an unbounded search.
+    request.has_time_limit = true;
+    request.time_alloc = 0.0;
+    request.time_max = 0.0;
   }
+  if (go->has_nodes) request.node_limit = go->nodes;
+  move_list_copy(&request.search_moves, &go->search_moves);
   bool wait_for_stop = go->infinite || go->ponder;
   if (wait_for_stop) request.infinite = true;
   return wait_for_stop;
@@ -206,8 +245,15 @@ void parse_go(char* line) {
   if (token == nullptr) {
     search_reset(&uci_search);
   } else {
-    go_limits_t go = {-1, -1, -1, -1.0, -1.0, -1.0, -1.0, -1.0, false, false};
+    go_limits_t go = go_limits_none();
+    bool naming_moves = false;
     for (; token != nullptr; token = strtok_r(nullptr, " ", &save)) {
+      // The tokens after searchmoves up to the next keyword are moves.
+      if (naming_moves && !go_is_keyword(token)) {
+        go_add_search_move(&go, token, &uci_search.request.board);
+        continue;
+      }
+      naming_moves = false;
       if (strcmp(token, "binc") == 0) {
         go.binc = go_increment(go_value(&save));
       } else if (strcmp(token, "btime") == 0) {
@@ -221,11 +267,16 @@ void parse_go(char* line) {
       } else if (strcmp(token, "movestogo") == 0) {
         go.movestogo = my_atoi(go_value(&save));
       } else if (strcmp(token, "movetime") == 0) {
-        go.movetime = go_seconds(go_value(&save));
+        int ms = my_atoi(go_value(&save));
+        go.movetime = ms >= 0 ? ms / 1000.0 : -1.0;
+        go.movetime_negative = ms < 0;
       } else if (strcmp(token, "nodes") == 0) {
-        parse_int64(go_value(&save));
+        go.has_nodes = true;
+        go.nodes = parse_int64(go_value(&save));
       } else if (strcmp(token, "ponder") == 0) {
         go.ponder = true;
+      } else if (strcmp(token, "searchmoves") == 0) {
+        naming_moves = true;
       } else if (strcmp(token, "winc") == 0) {
         go.winc = go_increment(go_value(&save));
       } else if (strcmp(token, "wtime") == 0) {

@@ -1,6 +1,9 @@
 // The UCI command loop and its handlers.
 #pragma once
 
+#include <cstdint>
+
+#include "position/move.h"
 #include "search/context.h"
 
 struct uci_state_t {
@@ -35,7 +38,18 @@ struct go_limits_t {
   double wtime, btime, winc, binc, movetime;
   bool infinite;
   bool ponder;
+  // A movetime below 0 was given: no time to move in, so the clocks apply
+  // or, without them, the engine moves at once.
+  bool movetime_negative;
+  // `nodes N`; an N of 0 or less ends the search after its first iteration.
+  bool has_nodes;
+  int64_t nodes;
+  // The legal moves named after `searchmoves`; none means every move.
+  move_list_t search_moves;
 };
+
+// No limit given, no move named.
+go_limits_t go_limits_none();
 
 // Resets the search records and sets their limits from a `go` command's
 // values; returns whether the bestmove must wait for `stop` or `ponderhit`.

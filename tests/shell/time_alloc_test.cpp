@@ -12,7 +12,7 @@ namespace {
 const char* const WHITE_TO_MOVE = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1";
 const char* const BLACK_TO_MOVE = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
 
-go_limits_t no_limits() { return {-1, -1, -1, -1.0, -1.0, -1.0, -1.0, -1.0, false, false}; }
+go_limits_t no_limits() { return go_limits_none(); }
 
 struct time_case_t {
   const char* name;
@@ -102,6 +102,17 @@ const time_case_t time_cases[] = {
           }),
      true, 4, true, 56.0 / 30, 28.0},
     {"Nothing", WHITE_TO_MOVE, no_limits(), false, 0, false, 0.0, 0.0},
+    // A negative movetime is no time to move in: the clock applies, and
+    // without one the engine moves at once.
+    {"NegativeMovetimeLeavesTheClock", WHITE_TO_MOVE,
+     with(no_limits(),
+          [](go_limits_t* g) {
+            g->movetime_negative = true;
+            g->wtime = 60.0;
+          }),
+     false, 0, true, 56.0 / 30, 28.0},
+    {"NegativeMovetimeAloneMovesAtOnce", WHITE_TO_MOVE,
+     with(no_limits(), [](go_limits_t* g) { g->movetime_negative = true; }), false, 0, true, 0.0, 0.0},
 };
 
 // The search whose limits these tests fill: a context of their own.
