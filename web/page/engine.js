@@ -10,6 +10,7 @@ export class Engine {
     this.worker = null;
     this.ready = false;
     this.generation = 0;
+    this.failures = 0; // deaths in a row before an engine got ready
     this.start();
   }
 
@@ -33,6 +34,7 @@ export class Engine {
       }
       if (line === 'readyok' && !this.ready) {
         this.ready = true;
+        this.failures = 0;
         clearTimeout(this.startTimer);
         this.handlers.onReady();
         return;
@@ -56,10 +58,15 @@ export class Engine {
 
   died(reason) {
     clearTimeout(this.startTimer);
+    if (!this.ready) this.failures++;
     if (this.worker) this.worker.terminate();
     this.worker = null;
     this.ready = false;
+    this.generation++;
     this.handlers.onDead(reason);
-    this.start();
+    // A worker that cannot start (a missing file, say) is retried ever more
+    // slowly rather than in a tight loop.
+    const delay = this.failures === 0 ? 0 : Math.min(30000, 500 * 2 ** this.failures);
+    setTimeout(() => this.start(), delay);
   }
 }
