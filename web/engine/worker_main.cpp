@@ -29,12 +29,11 @@ void web_pump_done();
 
 namespace {
 
-#ifndef WEB_YIELD_INTERVAL_MS
-// Each yield costs a turn of the event loop; the search checks input every
-// 10000 nodes, every few milliseconds. This bounds the yields' share of the
-// time while a `stop` still lands well within a frame or two.
-#define WEB_YIELD_INTERVAL_MS 8.0
-#endif
+// The search checks input every 10000 nodes, every few milliseconds; a turn
+// of the event loop costs 0.1 to 0.2 ms. At most one turn in 8 ms keeps the
+// yields under 3 % of the search however fast the machine, and a `stop`
+// still ends the search within about 10 ms.
+constexpr double YIELD_INTERVAL_MS = 8.0;
 
 double last_yield_ms = 0.0;
 char* current_line = nullptr;
@@ -50,7 +49,7 @@ bool web_read_line(char** line) {
 
 bool web_line_waiting() {
   const double now = emscripten_get_now();
-  if (now - last_yield_ms >= WEB_YIELD_INTERVAL_MS) {
+  if (now - last_yield_ms >= YIELD_INTERVAL_MS) {
     web_yield();
     last_yield_ms = emscripten_get_now();
   }
