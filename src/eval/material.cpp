@@ -116,10 +116,6 @@ int material_side_flags_of(const material_side_t& me, const material_side_t& opp
   return flags;
 }
 
-// Mirrors on the 16 x 16 grid: files a <-> h, ranks 1 <-> 8.
-inline int material_mirror_file(int s) { return s ^ 0x0F; }
-inline int material_mirror_rank(int s) { return s ^ 0xF0; }
-
 }  // namespace
 
 void material_init() {
@@ -266,20 +262,20 @@ bool eval_known_draw(const board_t* board) {
       int wk = board_king_square(board, WHITE);
       int bk = board_king_square(board, BLACK);
       if (square_file(pawn) >= FILE_A + 4) {
-        pawn = material_mirror_file(pawn);
-        wk = material_mirror_file(wk);
-        bk = material_mirror_file(bk);
+        pawn = square_mirror_file(pawn);
+        wk = square_mirror_file(wk);
+        bk = square_mirror_file(bk);
       }
       return kpk_is_draw(pawn, wk, bk, board->side_to_move == BLACK);
     }
     case MAT_KKP: {
-      int pawn = material_mirror_rank(board->pawn_list[BLACK][0]);
-      int bk = material_mirror_rank(board_king_square(board, BLACK));
-      int wk = material_mirror_rank(board_king_square(board, WHITE));
+      int pawn = square_mirror_rank(board->pawn_list[BLACK][0]);
+      int bk = square_mirror_rank(board_king_square(board, BLACK));
+      int wk = square_mirror_rank(board_king_square(board, WHITE));
       if (square_file(pawn) >= FILE_A + 4) {
-        pawn = material_mirror_file(pawn);
-        wk = material_mirror_file(wk);
-        bk = material_mirror_file(bk);
+        pawn = square_mirror_file(pawn);
+        wk = square_mirror_file(wk);
+        bk = square_mirror_file(bk);
       }
       return kpk_is_draw(pawn, bk, wk, board->side_to_move == WHITE);
     }
