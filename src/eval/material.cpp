@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/option.h"
-#include "base/util.h"
 
 material_table_t material_table;
 int material_weight;
@@ -120,27 +119,14 @@ int material_side_flags_of(const material_side_t& me, const material_side_t& opp
 
 void material_init() {
   material_weight = option_weight(option_get_int("Material"));
-  material_table.table = nullptr;
-  material_table.size = 0;
-  material_table.mask = 0;
+  entry_cache_reset(&material_table);
 }
 
-void material_alloc() {
-  material_table.size = 256;
-  material_table.mask = 255;
-  material_table.table = (material_entry_t*)my_malloc(sizeof(material_entry_t) * material_table.size);
-  memset(material_table.table, 0, sizeof(material_entry_t) * material_table.size);
-}
+void material_alloc() { entry_cache_alloc(&material_table, 256); }
 
 void material_probe(material_entry_t* out, const board_t* board) {
-  uint64_t key = board->material_hash_key;
-  material_entry_t* entry = &material_table.table[(uint32_t)key & material_table.mask];
-  uint32_t lock = (uint32_t)(key >> 32);
-  if (entry->lock != lock) {
-    material_analyse(entry, board);
-    entry->lock = lock;
-  }
-  *out = *entry;
+  entry_cache_probe<material_entry_t, material_analyse>(&material_table, board->material_hash_key, out,
+                                                        board);
 }
 
 void material_analyse(material_entry_t* out, const board_t* board) {

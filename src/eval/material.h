@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "eval/entry_cache.h"
 #include "position/board.h"
 
 // Recognised endings; White's material is named first.
@@ -61,11 +62,8 @@ struct material_entry_t {
 
 static_assert(sizeof(material_entry_t) == 16, "a probe copies one small record");
 
-struct material_table_t {
-  material_entry_t* table;
-  int size;
-  uint32_t mask;
-};
+// 256 entries, indexed by the material key.
+using material_table_t = entry_cache_t<material_entry_t>;
 
 extern material_table_t material_table;
 extern int material_weight;

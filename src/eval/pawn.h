@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "eval/entry_cache.h"
 #include "position/board.h"
 
 constexpr int PAWN_FLAG_RANK_2 = 1;
@@ -19,11 +20,10 @@ struct pawn_entry_t {
   uint8_t lone_file_square[2];
 };
 
-struct pawn_table_t {
-  pawn_entry_t* table;
-  int size;
-  uint32_t mask;
-};
+static_assert(sizeof(pawn_entry_t) == 16, "the table's 16384 entries take 256 KiB");
+
+// 16384 entries, indexed by the pawn key.
+using pawn_table_t = entry_cache_t<pawn_entry_t>;
 
 extern pawn_table_t pawn_table;
 extern int pawn_structure_weight;
