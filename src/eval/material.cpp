@@ -195,8 +195,10 @@ void material_analyse(material_entry_t* out, const board_t* board) {
     opening += sign * (80 * s.pawns + pieces);
     endgame += sign * (90 * s.pawns + pieces);
   }
-  out->opening = (int16_t)(opening * material_weight / 256);
-  out->endgame = (int16_t)(endgame * material_weight / 256);
+  // A colour has at most 15 men besides its king, so a balance stays well
+  // inside 16 bits.
+  out->unweighted_opening = (int16_t)opening;
+  out->unweighted_endgame = (int16_t)endgame;
 }
 
 namespace {

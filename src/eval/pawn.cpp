@@ -145,8 +145,9 @@ void pawn_analyse(pawn_entry_t* out, const board_t* board) {
     }
   }
 
-  out->opening = (int16_t)((op[WHITE] - op[BLACK]) * pawn_structure_weight / 256);
-  out->endgame = (int16_t)((eg[WHITE] - eg[BLACK]) * pawn_structure_weight / 256);
+  // At most 8 pawns a colour, each adding at most 110 either way.
+  out->unweighted_opening = (int16_t)(op[WHITE] - op[BLACK]);
+  out->unweighted_endgame = (int16_t)(eg[WHITE] - eg[BLACK]);
 
   for (int c = 0; c < 2; c++) {
     int m = file_mask[c];
