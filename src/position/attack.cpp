@@ -103,6 +103,28 @@ bool attack_is_square_attacked(const board_t* board, int s, int c) {
   return false;
 }
 
+bool attack_is_square_attacked_after(const board_t* board, int s, int c, int emptied_a, int emptied_b,
+                                     int filled) {
+  const int* sq = board->squares;
+  auto occupied = [&](int t) { return t == filled || (sq[t] != EMPTY && t != emptied_a && t != emptied_b); };
+  int pawn = pawn_of_colour[c];
+  int behind = s - pawn_step[c];
+  for (int f = behind - 1; f <= behind + 1; f += 2) {
+    if (sq[f] == pawn && f != emptied_a && f != emptied_b) return true;
+  }
+  for (const int* p = board->piece_list[c]; *p != 0; p++) {
+    int f = *p;
+    if (f == emptied_a || f == emptied_b) continue;
+    int delta = s - f;
+    if ((delta_mask[delta + 119] & sq[f]) == 0) continue;
+    int step = delta_step[delta + 119];
+    int t = f + step;
+    while (t != s && !occupied(t)) t += step;
+    if (t == s) return true;
+  }
+  return false;
+}
+
 bool attack_line_is_empty(const board_t* board, int from, int to) {
   int step = delta_step[to - from + 119];
   for (int t = from + step; t != to; t += step) {

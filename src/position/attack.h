@@ -24,6 +24,10 @@ inline int attack_delta_line_step(int delta) { return delta_line_step[delta + 11
 inline int attack_step_mask(int step) { return step_mask[step + 17]; }
 
 bool attack_is_square_attacked(const board_t* board, int square, int colour);
+// The same test against the board with two squares emptied and one filled,
+// as a move would leave it; men of either colour on an emptied square are gone.
+bool attack_is_square_attacked_after(const board_t* board, int square, int colour, int emptied_a,
+                                     int emptied_b, int filled);
 bool attack_line_is_empty(const board_t* board, int from, int to);
 bool attack_is_pinned(const board_t* board, int square, int colour);
 void attack_check_info(const board_t* board, check_info_t* info);

@@ -5,24 +5,11 @@
 namespace {
 
 // An en-passant capture empties two squares of one rank at once, which no
-// pin test sees; play it on the squares and look at the king. The result
-// equals making the move, testing and unmaking it.
+// pin test sees: look at the king against the occupancy the capture leaves.
 bool en_passant_is_legal(int m, const board_t* board) {
-  board_t* b = const_cast<board_t*>(board);
-  int from = move_from(m);
   int to = move_to(m);
-  int victim_square = to ^ 16;
   int w = board->side_to_move;
-  int pawn = b->squares[from];
-  int victim = b->squares[victim_square];
-  b->squares[from] = EMPTY;
-  b->squares[victim_square] = EMPTY;
-  b->squares[to] = pawn;
-  bool attacked = attack_is_square_attacked(b, b->piece_list[w][0], w ^ 1);
-  b->squares[to] = EMPTY;
-  b->squares[victim_square] = victim;
-  b->squares[from] = pawn;
-  return !attacked;
+  return !attack_is_square_attacked_after(board, board->piece_list[w][0], w ^ 1, move_from(m), to ^ 16, to);
 }
 
 }  // namespace

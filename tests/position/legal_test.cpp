@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -261,6 +263,37 @@ TEST_F(Evasions, UncoveringEnPassantIsNotCountedAsAnEscape) {
     EXPECT_EQ(all_legal(), texts_t{});
     EXPECT_TRUE(reference_legal(&board).empty());
     EXPECT_FALSE(board_draw_by_rule(&board));
+  }
+}
+
+// The en-passant verdict against the occupancy the capture leaves, read
+// without writing a byte of the board: a rank or diagonal uncovered through
+// the two pawns, a pin the capture keeps or leaves, a file the capturer shuts again.
+TEST(EnPassantLegality, VerdictsLeaveTheBoardUntouched) {
+  const struct {
+    const char* fen;
+    const char* move;
+    bool legal;
+  } cases[] = {
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", true},
+      {"8/8/8/K2pP2r/8/8/8/7k w - d6 0 1", "e5d6", false},    // both pawns leave the king's rank
+      {"8/8/8/8/k2pP2R/8/8/4K3 b - e3 0 1", "d4e3", false},   // the same for Black
+      {"8/8/8/r2pP2K/8/8/8/k7 w - d6 0 1", "e5d6", false},    // the rook on the other side
+      {"8/5b2/8/3pP3/2K5/8/8/k7 w - d6 0 1", "e5d6", false},  // the victim leaves a diagonal
+      {"k6b/8/8/3pP3/8/8/8/K7 w - d6 0 1", "e5d6", false},    // a pinned pawn leaves its line
+      {"1b6/8/8/3pP3/8/8/7K/k7 w - d6 0 1", "e5d6", true},    // a pinned pawn stays on its line
+      {"3r3k/8/8/3pP3/8/8/3K4/8 w - d6 0 1", "e5d6", true},   // the capturer shuts the file it opens
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+    std::unique_ptr<board_t> b(new board_t);
+    board_from_fen(b.get(), c.fen);
+    const int m = move_from_text(c.move, b.get());
+    std::unique_ptr<board_t> bytes(new board_t);
+    memcpy(bytes.get(), b.get(), sizeof(board_t));
+    EXPECT_EQ(move_is_legal(m, b.get()), c.legal);
+    EXPECT_EQ(memcmp(bytes.get(), b.get(), sizeof(board_t)), 0);
+    EXPECT_EQ(legal_by_making(b.get(), m), c.legal);
   }
 }
 

@@ -242,6 +242,8 @@ class TreeWalk {
     move_list_t list;
     gen_all_legal_moves(&list, b);
     ASSERT_TRUE(boards_equal(b, &snapshot)) << "generation changed the board at " << where();
+    probe_en_passant(b);
+    if (::testing::Test::HasFatalFailure()) return;
     for (int i = 0; i < list.size; i++) {
       const int m = list.move[i];
       path.push_back(m);
@@ -269,6 +271,22 @@ class TreeWalk {
     std::string s;
     for (int m : path) s += move_text(m) + ' ';
     return s;
+  }
+
+ private:
+  // The en-passant legality test reads the board it is given and nothing
+  // else: every byte, history and list slots past the ends included, stays.
+  void probe_en_passant(const board_t* b) {
+    std::unique_ptr<board_t> bytes(new board_t);
+    memcpy(bytes.get(), b, sizeof(board_t));
+    move_list_t pseudo;
+    gen_pseudo_moves(&pseudo, b);
+    for (int i = 0; i < pseudo.size; i++) {
+      if (!move_is_en_passant(pseudo.move[i])) continue;
+      move_is_legal(pseudo.move[i], b);
+      ASSERT_EQ(memcmp(bytes.get(), b, sizeof(board_t)), 0)
+          << "testing " << move_text(pseudo.move[i]) << " changed the board at " << where();
+    }
   }
 };
 
