@@ -40,9 +40,16 @@ inline void gen_en_passant(move_list_t* list, const board_t* board) {
     move_list_add(list, move_make_flags(behind - 1, e, MOVE_EN_PASSANT_FLAG));
 }
 
-}  // namespace
+// What one pass of the generator appends: tactical moves are captures (en
+// passant included) and promotions, quiet moves the rest (castling included).
+// Both together give every pseudo-legal move, captures and quiet moves
+// interleaved per piece and per ray in the order the search relies on.
+enum gen_kind_t { GEN_ALL, GEN_TACTICAL, GEN_QUIET };
 
-void gen_pseudo_moves(move_list_t* list, const board_t* board) {
+template <gen_kind_t kind>
+inline void gen_moves(move_list_t* list, const board_t* board) {
+  constexpr bool tactical = kind != GEN_QUIET;
+  constexpr bool quiet = kind != GEN_TACTICAL;
   const int* sq = board->squares;
   int w = board->side_to_move;
   int enemy = colour_flag(w ^ 1);
@@ -57,15 +64,15 @@ void gen_pseudo_moves(move_list_t* list, const board_t* board) {
       for (; *inc != 0; inc++) {
         int t = f + *inc;
         while (sq[t] == EMPTY) {
-          move_list_add(list, move_make(f, t));
+          if constexpr (quiet) move_list_add(list, move_make(f, t));
           t += *inc;
         }
-        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+        if (tactical && (sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
       }
     } else {
       for (; *inc != 0; inc++) {
         int t = f + *inc;
-        if (sq[t] == EMPTY || (sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+        if (sq[t] == EMPTY ? quiet : tactical && (sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
       }
     }
   }
@@ -73,93 +80,29 @@ void gen_pseudo_moves(move_list_t* list, const board_t* board) {
   for (const int* p = board->pawn_list[w]; *p != 0; p++) {
     int f = *p;
     int t = f + step;
-    if ((sq[t - 1] & enemy) != 0) move_list_add_pawn_move(list, f, t - 1);
-    if ((sq[t + 1] & enemy) != 0) move_list_add_pawn_move(list, f, t + 1);
-    if (sq[t] == EMPTY) {
-      move_list_add_pawn_move(list, f, t);
-      if (square_relative_rank(f, w) == RANK_2 && sq[t + step] == EMPTY) {
-        move_list_add(list, move_make(f, t + step));
-      }
+    if constexpr (tactical) {
+      if ((sq[t - 1] & enemy) != 0) move_list_add_pawn_move(list, f, t - 1);
+      if ((sq[t + 1] & enemy) != 0) move_list_add_pawn_move(list, f, t + 1);
     }
-  }
-
-  gen_en_passant(list, board);
-  gen_castling(list, board);
-}
-
-void gen_tactical(move_list_t* list, const board_t* board) {
-  const int* sq = board->squares;
-  int w = board->side_to_move;
-  int enemy = colour_flag(w ^ 1);
-  int step = pawn_step[w];
-  list->size = 0;
-
-  for (const int* p = board->piece_list[w]; *p != 0; p++) {
-    int f = *p;
-    int code = sq[f];
-    const int* inc = piece_increments[code];
-    if (piece_is_slider(code)) {
-      for (; *inc != 0; inc++) {
-        int t = f + *inc;
-        while (sq[t] == EMPTY) t += *inc;
-        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
-      }
-    } else {
-      for (; *inc != 0; inc++) {
-        int t = f + *inc;
-        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
-      }
-    }
-  }
-
-  for (const int* p = board->pawn_list[w]; *p != 0; p++) {
-    int f = *p;
-    int t = f + step;
-    if ((sq[t - 1] & enemy) != 0) move_list_add_pawn_move(list, f, t - 1);
-    if ((sq[t + 1] & enemy) != 0) move_list_add_pawn_move(list, f, t + 1);
-    if (square_relative_rank(f, w) == RANK_7 && sq[t] == EMPTY) {
-      move_list_add_promotions(list, move_make(f, t));
-    }
-  }
-
-  gen_en_passant(list, board);
-}
-
-void gen_quiet(move_list_t* list, const board_t* board) {
-  const int* sq = board->squares;
-  int w = board->side_to_move;
-  int step = pawn_step[w];
-  list->size = 0;
-
-  for (const int* p = board->piece_list[w]; *p != 0; p++) {
-    int f = *p;
-    int code = sq[f];
-    const int* inc = piece_increments[code];
-    if (piece_is_slider(code)) {
-      for (; *inc != 0; inc++) {
-        for (int t = f + *inc; sq[t] == EMPTY; t += *inc) move_list_add(list, move_make(f, t));
-      }
-    } else {
-      for (; *inc != 0; inc++) {
-        int t = f + *inc;
-        if (sq[t] == EMPTY) move_list_add(list, move_make(f, t));
-      }
-    }
-  }
-
-  for (const int* p = board->pawn_list[w]; *p != 0; p++) {
-    int f = *p;
+    if (sq[t] != EMPTY) continue;
     int rank = square_relative_rank(f, w);
-    if (rank == RANK_7) continue;
-    int t = f + step;
-    if (sq[t] == EMPTY) {
+    if (rank == RANK_7) {
+      if constexpr (tactical) move_list_add_promotions(list, move_make(f, t));
+    } else if constexpr (quiet) {
       move_list_add(list, move_make(f, t));
       if (rank == RANK_2 && sq[t + step] == EMPTY) move_list_add(list, move_make(f, t + step));
     }
   }
 
-  gen_castling(list, board);
+  if constexpr (tactical) gen_en_passant(list, board);
+  if constexpr (quiet) gen_castling(list, board);
 }
+
+}  // namespace
+
+void gen_pseudo_moves(move_list_t* list, const board_t* board) { gen_moves<GEN_ALL>(list, board); }
+void gen_tactical(move_list_t* list, const board_t* board) { gen_moves<GEN_TACTICAL>(list, board); }
+void gen_quiet(move_list_t* list, const board_t* board) { gen_moves<GEN_QUIET>(list, board); }
 
 void gen_all_legal_moves(move_list_t* list, const board_t* board) {
   check_info_t info;
