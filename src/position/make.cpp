@@ -1,22 +1,41 @@
 #include "position/make.h"
 
+#include <array>
+
 #include "position/key.h"
 #include "position/move.h"
 #include "position/psq.h"
 
 int castle_mask[256];
 
+// A move keeps the rights that do not depend on the squares it touches.
 void castle_init() {
-  for (int s = 0; s < 256; s++) castle_mask[s] = 15;
-  castle_mask[A1] = 13;
-  castle_mask[E1] = 12;
-  castle_mask[H1] = 14;
-  castle_mask[A8] = 7;
-  castle_mask[E8] = 3;
-  castle_mask[H8] = 11;
+  for (int s = 0; s < 256; s++) castle_mask[s] = CASTLE_ALL;
+  castle_mask[A1] = CASTLE_ALL & ~CASTLE_WHITE_QUEEN;
+  castle_mask[E1] = CASTLE_ALL & ~CASTLE_WHITE;
+  castle_mask[H1] = CASTLE_ALL & ~CASTLE_WHITE_KING;
+  castle_mask[A8] = CASTLE_ALL & ~CASTLE_BLACK_QUEEN;
+  castle_mask[E8] = CASTLE_ALL & ~CASTLE_BLACK;
+  castle_mask[H8] = CASTLE_ALL & ~CASTLE_BLACK_KING;
 }
 
 namespace {
+
+// The rook's part of a castling, by the king's target square; from is 0 on
+// every other square.
+struct castle_rook_t {
+  int from;
+  int to;
+};
+
+constexpr std::array<castle_rook_t, 256> castle_rook = [] {
+  std::array<castle_rook_t, 256> table{};
+  table[G1] = {H1, F1};
+  table[C1] = {A1, D1};
+  table[G8] = {H8, F8};
+  table[C8] = {A8, D8};
+  return table;
+}();
 
 inline int pawn_bit(int s, int c) { return 1 << (square_relative_rank(s, c) - RANK_1); }
 
@@ -191,23 +210,8 @@ void board_make_move(board_t* board, int m, undo_record_t* u) {
   shift_piece<true>(board, from, to, p);
 
   if (move_is_castle(m)) {
-    int rook = ROOK_FLAG | colour_flag(w);
-    switch (to) {
-      case G1:
-        shift_piece<true>(board, H1, F1, rook);
-        break;
-      case C1:
-        shift_piece<true>(board, A1, D1, rook);
-        break;
-      case G8:
-        shift_piece<true>(board, H8, F8, rook);
-        break;
-      case C8:
-        shift_piece<true>(board, A8, D8, rook);
-        break;
-      default:
-        break;
-    }
+    const castle_rook_t& r = castle_rook[to];
+    if (r.from != 0) shift_piece<true>(board, r.from, r.to, ROOK_FLAG | colour_flag(w));
   }
 }
 
@@ -218,23 +222,8 @@ void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
   int p = board->squares[to];
 
   if (move_is_castle(m)) {
-    int rook = ROOK_FLAG | colour_flag(w);
-    switch (to) {
-      case G1:
-        shift_piece<false>(board, F1, H1, rook);
-        break;
-      case C1:
-        shift_piece<false>(board, D1, A1, rook);
-        break;
-      case G8:
-        shift_piece<false>(board, F8, H8, rook);
-        break;
-      case C8:
-        shift_piece<false>(board, D8, A8, rook);
-        break;
-      default:
-        break;
-    }
+    const castle_rook_t& r = castle_rook[to];
+    if (r.from != 0) shift_piece<false>(board, r.to, r.from, ROOK_FLAG | colour_flag(w));
     shift_piece<false>(board, to, from, p);
   } else if (move_is_promotion(m)) {
     remove_piece<false>(board, to, p);
