@@ -147,7 +147,12 @@ bool attack_is_pinned(const board_t* board, int s, int c) {
   return (p & colour_flag(c ^ 1)) != 0 && (p & step_mask[d + 17]) != 0;
 }
 
-void attack_check_info(const board_t* board, check_info_t* info) {
+namespace {
+
+// The checkers of the king of the side to move, pawns first, then in the
+// opponent's piece-list order; the walk stops once it has found `most`.
+template <int most>
+inline int find_checkers(const board_t* board, int* square, int* step) {
   const int* sq = board->squares;
   int c = board->side_to_move;
   int o = c ^ 1;
@@ -155,19 +160,17 @@ void attack_check_info(const board_t* board, check_info_t* info) {
   int pawn = pawn_of_colour[o];
   int behind = k - pawn_step[o];
   int n = 0;
-  // The set-up refuses positions with three checkers and no move can make
-  // one, so two slots (plus the terminator) suffice.
   if (sq[behind + 1] == pawn) {
-    info->checker_square[n] = behind + 1;
-    info->checker_step[n] = 0;
+    square[n] = behind + 1;
+    step[n] = 0;
     n++;
   }
   if (sq[behind - 1] == pawn) {
-    info->checker_square[n] = behind - 1;
-    info->checker_step[n] = 0;
+    square[n] = behind - 1;
+    step[n] = 0;
     n++;
   }
-  for (const int* p = board->piece_list[o] + 1; *p != 0 && n < 2; p++) {
+  for (const int* p = board->piece_list[o] + 1; *p != 0 && n < most; p++) {
     int f = *p;
     int code = sq[f];
     if ((delta_mask[k - f + 119] & code) == 0) continue;
@@ -176,17 +179,32 @@ void attack_check_info(const board_t* board, check_info_t* info) {
       int t = f + d;
       while (sq[t] == EMPTY) t += d;
       if (t != k) continue;
-      info->checker_square[n] = f;
-      info->checker_step[n] = -d;
+      square[n] = f;
+      step[n] = -d;
     } else {
-      info->checker_square[n] = f;
-      info->checker_step[n] = 0;
+      square[n] = f;
+      step[n] = 0;
     }
     n++;
   }
+  return n;
+}
+
+}  // namespace
+
+void attack_check_info(const board_t* board, check_info_t* info) {
+  // The set-up refuses positions with three checkers and no move can make
+  // one, so two slots (plus the terminator) suffice.
+  int n = find_checkers<2>(board, info->checker_square, info->checker_step);
   info->checker_count = n;
   info->checker_square[n] = 0;
   info->checker_step[n] = 0;
+}
+
+int attack_checker_count(const board_t* board) {
+  int square[3];
+  int step[3];
+  return find_checkers<3>(board, square, step);
 }
 
 bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square) {

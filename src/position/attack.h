@@ -31,6 +31,9 @@ bool attack_is_square_attacked_after(const board_t* board, int square, int colou
 bool attack_line_is_empty(const board_t* board, int from, int to);
 bool attack_is_pinned(const board_t* board, int square, int colour);
 void attack_check_info(const board_t* board, check_info_t* info);
+// The number of pieces giving check, counted up to three: the set-up needs
+// to see the third checker that the check record has no room for.
+int attack_checker_count(const board_t* board);
 bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square);
 bool board_is_legal(const board_t* board);
 bool board_in_check(const board_t* board);
