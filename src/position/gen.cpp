@@ -157,3 +157,51 @@ void gen_all_legal_moves(move_list_t* list, const board_t* board) {
   }
   list->size = n;
 }
+
+namespace {
+
+bool move_is_plain_pseudo_legal(int m, const board_t* board, bool quiet) {
+  const int* sq = board->squares;
+  int w = board->side_to_move;
+  int own = colour_flag(w);
+  int from = move_from(m);
+  int to = move_to(m);
+  int p = sq[from];
+  if ((p & own) == 0) return false;
+  if ((sq[to] & own) != 0) return false;
+  if (quiet && sq[to] != EMPTY) return false;
+  if (piece_is_pawn(p)) {
+    if (square_is_back_rank(to)) return false;
+    int step = pawn_step[w];
+    int delta = to - from;
+    if (sq[to] != EMPTY) return delta == step - 1 || delta == step + 1;
+    if (delta == step) return true;
+    return delta == 2 * step && square_relative_rank(from, w) == RANK_2 && sq[from + step] == EMPTY;
+  }
+  return (attack_delta_mask(to - from) & p) != 0 && attack_line_is_empty(board, from, to);
+}
+
+// A plain move never carries promotion bits; a word that does is no move of
+// any position (the table can only hand back words the generators made).
+inline bool move_has_stray_bits(int m) { return (m & 0x3000) != 0; }
+
+}  // namespace
+
+bool move_is_pseudo_legal(int m, const board_t* board) {
+  if (move_kind(m) != MOVE_NORMAL) return move_is_generated(m, board);
+  if (move_has_stray_bits(m)) return false;
+  return move_is_plain_pseudo_legal(m, board, false);
+}
+
+bool quiet_move_is_pseudo_legal(int m, const board_t* board) {
+  int kind = move_kind(m);
+  if (kind == MOVE_CASTLE) return move_is_generated(m, board);
+  if (kind != MOVE_NORMAL || move_has_stray_bits(m)) return false;
+  return move_is_plain_pseudo_legal(m, board, true);
+}
+
+bool move_is_generated(int m, const board_t* board) {
+  move_list_t scratch;
+  gen_pseudo_moves(&scratch, board);
+  return move_list_contains(&scratch, m);
+}
