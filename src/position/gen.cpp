@@ -158,6 +158,14 @@ void gen_all_legal_moves(move_list_t* list, const board_t* board) {
   list->size = n;
 }
 
+int move_from_text_legal(const char* text, const board_t* board) {
+  int m = move_from_text(text, board);
+  if (m == move_none) return move_none;
+  move_list_t legal;
+  gen_all_legal_moves(&legal, board);
+  return move_list_contains(&legal, m) ? m : move_none;
+}
+
 namespace {
 
 bool move_is_plain_pseudo_legal(int m, const board_t* board, bool quiet) {

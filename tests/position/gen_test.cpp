@@ -204,6 +204,31 @@ TEST_F(Gen, TacticalAndQuietPartitionThePseudoMoves) {
   }
 }
 
+// A text is taken only when it names one of the legal moves, kind included.
+TEST(LegalMoveText, TakesOnlyLegalMoves) {
+  const struct {
+    const char* fen;
+    const char* text;
+    int move;
+  } cases[] = {
+      {START_FEN, "g1f3", move_make(G1, F3)},
+      {START_FEN, "e2e5", move_none},  // no such move
+      {START_FEN, "e7e5", move_none},  // the opponent's pawn
+      {START_FEN, "e2", move_none},
+      {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", move_none},  // a pinned knight
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", move_make_flags(E5, D6, MOVE_EN_PASSANT_FLAG)},
+      {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", move_make_flags(E1, G1, MOVE_CASTLE_FLAG)},
+      {"4kr2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", move_none},   // across an attacked square
+      {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", move_none},  // a promotion needs its letter
+      {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7d8n", move_make(E7, D8) | MOVE_PROMOTE_KNIGHT},
+  };
+  for (const auto& c : cases) {
+    board_t b;
+    board_from_fen(&b, c.fen);
+    EXPECT_EQ(move_from_text_legal(c.text, &b), c.move) << c.fen << ' ' << c.text;
+  }
+}
+
 // For every 16-bit word, the fast tests must agree with membership in the
 // generated lists.
 TEST(PseudoLegal, AgreesWithTheGenerators) {
