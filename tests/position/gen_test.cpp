@@ -11,26 +11,9 @@
 #include "position/legal.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "support/moves.h"
 
 namespace {
-
-std::string move_text(int m) {
-  char buf[8];
-  move_to_text(m, buf, sizeof(buf));
-  return buf;
-}
-
-std::vector<std::string> texts(const move_list_t& list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list.size; i++) out.push_back(move_text(list.move[i]));
-  return out;
-}
-
-std::vector<int> sorted_moves(const move_list_t& list) {
-  std::vector<int> out(list.move, list.move + list.size);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 class Gen : public ::testing::Test {
  protected:
@@ -39,19 +22,19 @@ class Gen : public ::testing::Test {
   void set(const char* fen) { board_from_fen(&board, fen); }
   std::vector<std::string> pseudo() {
     gen_pseudo_moves(&list, &board);
-    return texts(list);
+    return move_texts(list);
   }
   std::vector<std::string> tactical() {
     gen_tactical(&list, &board);
-    return texts(list);
+    return move_texts(list);
   }
   std::vector<std::string> quiet() {
     gen_quiet(&list, &board);
-    return texts(list);
+    return move_texts(list);
   }
   std::vector<std::string> legal() {
     gen_all_legal_moves(&list, &board);
-    return texts(list);
+    return move_texts(list);
   }
 };
 

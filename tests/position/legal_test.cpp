@@ -14,28 +14,11 @@
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "support/moves.h"
 
 namespace {
 
 using texts_t = std::vector<std::string>;
-
-std::string move_text(int m) {
-  char buf[8];
-  move_to_text(m, buf, sizeof(buf));
-  return buf;
-}
-
-texts_t texts(const move_list_t& list) {
-  texts_t out;
-  for (int i = 0; i < list.size; i++) out.push_back(move_text(list.move[i]));
-  return out;
-}
-
-std::vector<int> sorted_moves(const move_list_t& list) {
-  std::vector<int> out(list.move, list.move + list.size);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 // The same position with colours exchanged and the board turned over.
 std::string mirror_fen(const std::string& fen) {
@@ -119,15 +102,15 @@ class Evasions : public ::testing::Test {
   }
   texts_t pseudo() {
     gen_escapes_pseudo(&list, &board, &info);
-    return texts(list);
+    return move_texts(list);
   }
   texts_t legal() {
     gen_escapes_legal(&list, &board, &info);
-    return texts(list);
+    return move_texts(list);
   }
   texts_t all_legal() {
     gen_all_legal_moves(&list, &board);
-    return texts(list);
+    return move_texts(list);
   }
 };
 
@@ -317,14 +300,14 @@ class LegalTree {
       move_list_t filtered;
       move_list_copy(&filtered, &pseudo);
       move_list_filter(&filtered, b, move_is_legal, true);
-      ASSERT_EQ(texts(filtered), texts(legal)) << where();
+      ASSERT_EQ(move_texts(filtered), move_texts(legal)) << where();
       ASSERT_EQ(gen_escape_exists(b, &info), legal.size > 0) << where();
     } else {
       gen_pseudo_moves(&pseudo, b);
     }
     for (int i = 0; i < pseudo.size; i++) {
       ASSERT_EQ(move_is_legal(pseudo.move[i], b), legal_by_making(b, pseudo.move[i]))
-          << where() << move_text(pseudo.move[i]);
+          << where() << ' ' << move_text(pseudo.move[i]);
     }
     move_list_t all;
     gen_all_legal_moves(&all, b);
@@ -343,11 +326,7 @@ class LegalTree {
 
  private:
   std::vector<int> path;
-  std::string where() const {
-    std::string s;
-    for (int m : path) s += move_text(m) + ' ';
-    return s;
-  }
+  std::string where() const { return move_text(path); }
 };
 
 TEST(LegalTreeWalk, VerdictsAgreeWithMakingTheMove) {

@@ -16,6 +16,7 @@
 #include "search/picker.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "support/moves.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ std::unique_ptr<board_t> board_after(const char* fen, const char* moves = "") {
   undo_record_t undo;
   while (in >> text) board_make_move(board.get(), move_from_text(text.c_str(), board.get()), &undo);
   return board;
-}
-
-std::string text_of(int move) {
-  char text[8] = "";
-  move_to_text(move, text, sizeof(text));
-  return text;
 }
 
 // A quiet, input-free search from an empty table.
@@ -93,7 +88,7 @@ TEST_F(Search, RootResults) {
     }
     EXPECT_EQ(best_line.flags, c.flags);
     if (c.move != nullptr) {
-      EXPECT_EQ(best_line.move == move_none ? "" : text_of(best_line.move), c.move);
+      EXPECT_EQ(best_line.move == move_none ? "" : move_text(best_line.move), c.move);
     }
     EXPECT_EQ(best_line.depth, c.best_depth);
   }
