@@ -106,7 +106,7 @@ void board_from_fen(board_t* board, const char* fen) {
 }
 
 void board_init_list(board_t* board) {
-  int* sq = board->squares;
+  const int* sq = board->squares;
   for (int s = 0; s < 256; s++) board->list_index[s] = -1;
   board->total_count = 0;
   for (int i = 0; i < 12; i++) board->kind_count[i] = 0;
