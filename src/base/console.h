@@ -1,27 +1,51 @@
-// Console I/O and the process exits (quit, end of input, fatal error).
+// Console input and output behind one small interface, and the process exits
+// (quit, end of input, fatal error) that go through it.
 #pragma once
 
-#include <cstdint>
-#include <cstdio>
+#include <cstddef>
 
+// A front end's console: where command lines come from and where output
+// goes. The engine's own reads descriptor 0 and writes descriptors 1 and 2;
+// a browser worker, an in-process test or a fuzz harness installs its own.
+struct console_t {
+  // The next whole line without its LF or CR LF, waiting for it if need be;
+  // false once input has ended. The text stays valid until the next call.
+  bool (*read_line)(char** line);
+  // Whether read_line would return without waiting: a whole line, or the
+  // end of input, is there. Never waits.
+  bool (*line_waiting)();
+  // One output line, newline included.
+  void (*write)(const char* text, size_t length);
+  // A fatal message, newline included.
+  void (*write_error)(const char* text);
+  // Ends the program: 0 for quit and the end of input, 1 after a fatal
+  // message. Must not return.
+  void (*exit)(int status);
+};
+
+// Standard input and output: unbuffered, input read in whole lines into the
+// engine's own buffer, a closed output ending the process quietly.
+extern const console_t console_posix;
+// No input at all and no protocol output; fatal messages and exits as on
+// the POSIX console. The companion searches with it.
+extern const console_t console_silent;
+
+// Chosen at start-up, before the first line is written.
+void console_install(const console_t* console);
+const console_t* console_installed();
+// Makes the POSIX console's streams unbuffered and installs it.
 void console_init();
-bool read_line(char* buf, int size);
+
+// Text written as it stands (the banner carries its own newline).
+void console_write(const char* text);
+// One formatted protocol line; the newline is added.
 void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// True when a line can be read without waiting (or input has ended).
 bool stdin_has_input();
 // Next input line whole, whatever its length, without its LF or CR LF; a
 // NUL byte ends the line's text. False at the end of input.
 bool console_read_line(char** line);
-// The companion tool silences protocol output while it searches.
-void console_set_output(bool enabled);
 
 [[noreturn]] void my_error_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Tests replace the process exit of my_error_exit so fatal paths can be
-// observed without a subprocess; the hook must not return.
-using fatal_hook_t = void (*)(const char* message);
-void console_set_fatal_hook(fatal_hook_t hook);
-
-// The process exit of `quit` and of the end of input. A fuzz harness that
-// feeds the dispatcher in-process replaces it; the hook must not return.
-using exit_hook_t = void (*)(int status);
-void console_set_exit_hook(exit_hook_t hook);
+// The exit of `quit` and of the end of input.
 [[noreturn]] void my_exit(int status);

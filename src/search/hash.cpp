@@ -14,8 +14,8 @@ hash_table_t hash_table;
 
 namespace {
 
-constexpr int HASH_NO_DEPTH = -128;
-constexpr int HASH_VALUE_BOUND = 30000;
+// Values at or beyond it are open bounds.
+constexpr int HASH_VALUE_BOUND = VALUE_INF;
 
 constexpr hash_entry_t hash_empty_entry = {
     0,
@@ -78,6 +78,7 @@ void hash_alloc(hash_table_t* table) {
   const size_t bytes = (size_t)count * sizeof(hash_entry_t);
   void* memory = nullptr;
   int error = posix_memalign(&memory, huge, bytes);
+  // The message is part of the engine's fixed error output, whatever the call.
   if (error != 0) my_error_exit("my_malloc(): malloc(): %s\n", strerror(error));
   if (bytes >= huge) madvise(memory, bytes & ~(huge - 1), MADV_HUGEPAGE);
   table->entries = (hash_entry_t*)memory;

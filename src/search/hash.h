@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "position/square.h"
+
 struct hash_entry_t {
   uint32_t key_high;
   uint16_t best_move;
@@ -17,7 +19,8 @@ struct hash_entry_t {
   int16_t upper_value;
 };
 
-static_assert(sizeof(hash_entry_t) == 16, "four entries fill one 64-byte cluster");
+static_assert(sizeof(hash_entry_t) == 16,
+              "a cluster is four consecutive 16-byte entries, starting at any entry the key selects");
 
 constexpr int HASH_CLUSTER_SIZE = 4;
 constexpr int HASH_GENERATIONS = 16;
@@ -31,7 +34,11 @@ struct hash_table_t {
   uint32_t used_count;
 };
 
+// The engine's one table; a search reaches it through its context.
 extern hash_table_t hash_table;
+
+// Depth of an entry part that holds nothing.
+constexpr int HASH_NO_DEPTH = -128;
 
 void hash_init(hash_table_t* table);
 void hash_alloc(hash_table_t* table);
@@ -59,21 +66,21 @@ inline void hash_prefetch(const hash_table_t* table, uint64_t key) {
 // Mate scores are kept relative to the storing node so that they stay right
 // when the same position is met at another height.
 inline int value_to_table(int v, int height) {
-  if (v < -29744) return v - height;
-  if (v > 29744) return v + height;
+  if (v < -VALUE_MATE_THRESHOLD) return v - height;
+  if (v > VALUE_MATE_THRESHOLD) return v + height;
   return v;
 }
 
 inline int value_from_table(int v, int height) {
-  if (v < -29744) return v + height;
-  if (v > 29744) return v - height;
+  if (v < -VALUE_MATE_THRESHOLD) return v + height;
+  if (v > VALUE_MATE_THRESHOLD) return v - height;
   return v;
 }
 
 // Moves to mate for `score mate`: positive when we mate, negative when we are
 // mated, 0 for an ordinary score.
 inline int value_mate_distance(int v) {
-  if (v < -29744) return -((v + 30000) / 2);
-  if (v > 29744) return (30001 - v) / 2;
+  if (v < -VALUE_MATE_THRESHOLD) return -((v + VALUE_MATE) / 2);
+  if (v > VALUE_MATE_THRESHOLD) return (VALUE_MATE + 1 - v) / 2;
   return 0;
 }

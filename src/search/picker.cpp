@@ -8,15 +8,6 @@
 #include "position/legal.h"
 #include "position/see.h"
 
-int phase_table[PHASE_TABLE_SIZE];
-int phase_start_main;
-int phase_start_evasion;
-int phase_start_qs_evasion;
-int phase_start_qs_captures;
-
-uint16_t killer_table[KILLER_HEIGHTS][2];
-uint16_t history_score[HISTORY_COUNTERS];
-
 namespace {
 
 constexpr int SCORE_TABLE_MOVE = 32766;
@@ -49,12 +40,6 @@ bool picker_tactical_is_good(int move, const board_t* board) {
   return see_capture(move, board) >= 0;
 }
 
-int ordering_add_phases(int* pos, const int* codes, int count) {
-  int start = *pos;
-  for (int i = 0; i < count; i++) phase_table[(*pos)++] = codes[i];
-  return start;
-}
-
 void picker_fill(move_picker_t* p, int phase) {
   move_list_t* list = &p->list;
   const board_t* board = p->board;
@@ -79,7 +64,7 @@ void picker_fill(move_picker_t* p, int phase) {
       gen_quiet(list, board);
       if (list->size >= 2) {
         for (int i = 0; i < list->size; i++) {
-          list->value[i] = (int16_t)(history_score[history_index(list->move[i], board)] + SCORE_QUIET);
+          list->value[i] = (int16_t)(p->history[history_index(list->move[i], board)] + SCORE_QUIET);
         }
       }
       move_list_sort(list);
@@ -154,36 +139,26 @@ int picker_take(move_picker_t* p) {
 
 }  // namespace
 
-void ordering_init() {
-  memset(killer_table, 0, sizeof(killer_table));
-  memset(history_score, 0, sizeof(history_score));
-
-  static constexpr int main_phases[] = {PHASE_TABLE_MOVE, PHASE_GOOD_CAPTURES, PHASE_KILLERS,
-                                        PHASE_QUIET,      PHASE_BAD_CAPTURES,  PHASE_END};
-  static constexpr int evasion_phases[] = {PHASE_EVASION, PHASE_END};
-  static constexpr int qs_evasion_phases[] = {PHASE_QS_EVASION, PHASE_END};
-  static constexpr int qs_capture_phases[] = {PHASE_QS_CAPTURES, PHASE_END};
-  int pos = 0;
-  phase_start_main = ordering_add_phases(&pos, main_phases, 6);
-  phase_start_evasion = ordering_add_phases(&pos, evasion_phases, 2);
-  phase_start_qs_evasion = ordering_add_phases(&pos, qs_evasion_phases, 2);
-  phase_start_qs_captures = ordering_add_phases(&pos, qs_capture_phases, 2);
+void ordering_init(search_context_t* ctx) {
+  memset(ctx->killers, 0, sizeof(ctx->killers));
+  memset(ctx->history, 0, sizeof(ctx->history));
 }
 
-void picker_init(move_picker_t* picker, board_t* board, const check_info_t* check, int height,
-                 int table_move) {
+void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, const check_info_t* check,
+                 int height, int table_move) {
   picker->height = height;
   picker->table_move = table_move;
-  picker->killer_1 = killer_table[height][0];
-  picker->killer_2 = killer_table[height][1];
+  picker->killer_1 = ctx->killers[height][0];
+  picker->killer_2 = ctx->killers[height][1];
   picker->board = board;
   picker->check = check;
+  picker->history = ctx->history;
   picker->list_pos = 0;
   if (check->checker_count != 0) {
     // The evasions are few and all legal: generate and order them at once,
     // and leave the picker on the end code that follows them.
     gen_escapes_legal(&picker->list, board, check);
-    picker_score_all(&picker->list, board, height, table_move);
+    picker_score_all(ctx, &picker->list, board, height, table_move);
     move_list_sort(&picker->list);
     picker->current_phase = phase_table[phase_start_evasion];
     picker->phase_pos = phase_start_evasion + 1;
@@ -203,6 +178,7 @@ void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* c
   picker->killer_2 = move_none;
   picker->board = board;
   picker->check = check;
+  picker->history = nullptr;
   picker->list.size = 0;
   picker->list_pos = 0;
   picker->current_phase = PHASE_END;
@@ -218,10 +194,11 @@ void picker_score_captures(move_list_t* list, const board_t* board) {
   }
 }
 
-void picker_score_all(move_list_t* list, const board_t* board, int height, int table_move) {
+void picker_score_all(const search_context_t* ctx, move_list_t* list, const board_t* board, int height,
+                      int table_move) {
   if (list->size < 2) return;
-  int killer_1 = killer_table[height][0];
-  int killer_2 = killer_table[height][1];
+  int killer_1 = ctx->killers[height][0];
+  int killer_2 = ctx->killers[height][1];
   for (int i = 0; i < list->size; i++) {
     int m = list->move[i];
     int v;
@@ -235,21 +212,22 @@ void picker_score_all(move_list_t* list, const board_t* board, int height, int t
     } else if (m == killer_2) {
       v = SCORE_KILLER_2;
     } else {
-      v = history_score[history_index(m, board)] + SCORE_QUIET;
+      v = ctx->history[history_index(m, board)] + SCORE_QUIET;
     }
     list->value[i] = (int16_t)v;
   }
 }
 
-void history_best_move(int move, const board_t* board, int depth, int height) {
+void history_best_move(search_context_t* ctx, int move, const board_t* board, int depth, int height) {
   if (move_is_tactical(move, board)) return;
 
-  uint16_t* killers = killer_table[height];
+  uint16_t* killers = ctx->killers[height];
   if (move != killers[0]) {
     killers[1] = killers[0];
     killers[0] = (uint16_t)move;
   }
 
+  uint16_t* history_score = ctx->history;
   int index = history_index(move, board);
   history_score[index] = (uint16_t)(history_score[index] + depth * depth);
   if (history_score[index] > HISTORY_MAX) {

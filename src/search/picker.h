@@ -7,6 +7,7 @@
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/move.h"
+#include "search/context.h"
 
 // Phase codes. The end code is 0 so that a picker can never run past the end
 // of its sequence, whatever the table holds.
@@ -20,10 +21,6 @@ constexpr int PHASE_BAD_CAPTURES = 6;
 constexpr int PHASE_QS_EVASION = 7;
 constexpr int PHASE_QS_CAPTURES = 8;
 
-constexpr int PHASE_TABLE_SIZE = 12;
-constexpr int KILLER_HEIGHTS = 256;
-constexpr int HISTORY_COUNTERS = 12 * 64;
-
 struct move_picker_t {
   int height;
   int table_move;
@@ -34,27 +31,32 @@ struct move_picker_t {
   int list_pos;
   board_t* board;
   const check_info_t* check;
+  // The search's history counters, for the quiet moves' order.
+  const uint16_t* history;
   move_list_t list;
   move_list_t deferred;
 };
 
 // Every node kind's phase sequence, each closed by PHASE_END, and where each
 // sequence starts.
-extern int phase_table[PHASE_TABLE_SIZE];
-extern int phase_start_main;
-extern int phase_start_evasion;
-extern int phase_start_qs_evasion;
-extern int phase_start_qs_captures;
+constexpr int phase_table[] = {
+    PHASE_TABLE_MOVE, PHASE_GOOD_CAPTURES, PHASE_KILLERS,    PHASE_QUIET, PHASE_BAD_CAPTURES, PHASE_END,
+    PHASE_EVASION,    PHASE_END,           PHASE_QS_EVASION, PHASE_END,   PHASE_QS_CAPTURES,  PHASE_END,
+};
+constexpr int phase_start_main = 0;
+constexpr int phase_start_evasion = 6;
+constexpr int phase_start_qs_evasion = 8;
+constexpr int phase_start_qs_captures = 10;
+static_assert(phase_table[phase_start_evasion] == PHASE_EVASION &&
+                  phase_table[phase_start_qs_evasion] == PHASE_QS_EVASION &&
+                  phase_table[phase_start_qs_captures] == PHASE_QS_CAPTURES,
+              "each sequence starts where its start index says");
 
-extern uint16_t killer_table[KILLER_HEIGHTS][2];
-// Indexed by the 12-index of the moving piece times 64 plus the target's
-// 64-index.
-extern uint16_t history_score[HISTORY_COUNTERS];
+// Clears the killers and the history for a new search.
+void ordering_init(search_context_t* ctx);
 
-void ordering_init();
-
-void picker_init(move_picker_t* picker, board_t* board, const check_info_t* check, int height,
-                 int table_move);
+void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, const check_info_t* check,
+                 int height, int table_move);
 int picker_next(move_picker_t* picker);
 void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* check);
 int picker_next_qs(move_picker_t* picker);
@@ -62,9 +64,10 @@ int picker_next_qs(move_picker_t* picker);
 // Both scorers expect tactical moves where they apply the capture score and
 // leave lists of fewer than two moves untouched.
 void picker_score_captures(move_list_t* list, const board_t* board);
-void picker_score_all(move_list_t* list, const board_t* board, int height, int table_move);
+void picker_score_all(const search_context_t* ctx, move_list_t* list, const board_t* board, int height,
+                      int table_move);
 
-void history_best_move(int move, const board_t* board, int depth, int height);
+void history_best_move(search_context_t* ctx, int move, const board_t* board, int depth, int height);
 
 inline int history_index(int move, const board_t* board) {
   return piece_to_12[board->squares[move_from(move)]] * 64 + square_to_64[move_to(move)];

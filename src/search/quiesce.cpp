@@ -21,9 +21,9 @@ bool lone_king_stalemated(const board_t* board) {
   return true;
 }
 
-int search_quiescence(board_t* board, int alpha, int beta, int height, uint16_t* pv) {
+int search_quiescence(search_context_t* ctx, board_t* board, int alpha, int beta, int height, uint16_t* pv) {
   // 1. Node entry.
-  search_node_entry(height, pv);
+  search_node_entry(ctx, height, pv);
 
   // 2. Draws first, also in check.
   if (board_draw_by_rule(board) || eval_known_draw(board)) return VALUE_DRAW;
@@ -52,7 +52,7 @@ int search_quiescence(board_t* board, int alpha, int beta, int height, uint16_t*
   undo_record_t undo;
   for (int m = picker_next_qs(&picker); m != move_none; m = picker_next_qs(&picker)) {
     board_make_move(board, m, &undo);
-    int v = -search_quiescence(board, -beta, -alpha, height + 1, child_pv);
+    int v = -search_quiescence(ctx, board, -beta, -alpha, height + 1, child_pv);
     board_unmake_move(board, m, &undo);
     if (v <= best) continue;
     best = v;

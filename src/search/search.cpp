@@ -9,13 +9,13 @@
 #include "search/picker.h"
 #include "search/state.h"
 
-int search_full_width(board_t* board, int alpha, int beta, int depth, int height, uint16_t* pv,
-                      int node_type) {
+int search_full_width(search_context_t* ctx, board_t* board, int alpha, int beta, int depth, int height,
+                      uint16_t* pv, int node_type) {
   // 1. The horizon belongs to the quiescence search, which counts its own node.
-  if (depth <= 0) return search_quiescence(board, alpha, beta, height, pv);
+  if (depth <= 0) return search_quiescence(ctx, board, alpha, beta, height, pv);
 
   // 2. Node entry.
-  search_node_entry(height, pv);
+  search_node_entry(ctx, height, pv);
 
   // 3. Draws by rule or by material come before the table, so no stored
   //    bound can hide them.
@@ -24,10 +24,11 @@ int search_full_width(board_t* board, int alpha, int beta, int depth, int height
   // 4. Table probe: the move orders every node; bounds cut only outside the
   //    principal variation.
   int table_move = move_none;
-  int lower_depth = -128, upper_depth = -128, lower_value = -VALUE_INF, upper_value = VALUE_INF;
-  bool found = hash_probe(&hash_table, board->hash_key, &table_move, &lower_depth, &upper_depth, &lower_value,
+  int lower_depth = HASH_NO_DEPTH, upper_depth = HASH_NO_DEPTH, lower_value = -VALUE_INF,
+      upper_value = VALUE_INF;
+  bool found = hash_probe(ctx->table, board->hash_key, &table_move, &lower_depth, &upper_depth, &lower_value,
                           &upper_value);
-  if (node_type != 0 && found) {
+  if (node_type != NODE_PV && found) {
     if (lower_depth >= depth) {
       int lo = value_from_table(lower_value, height);
       if (lo >= beta) return lo;
@@ -52,7 +53,7 @@ int search_full_width(board_t* board, int alpha, int beta, int depth, int height
   check_info_t check;
   attack_check_info(board, &check);
   move_picker_t picker;
-  picker_init(&picker, board, &check, height, table_move);
+  picker_init(ctx, &picker, board, &check, height, table_move);
 
   // 7. Move loop with principal-variation windows.
   int entry_alpha = alpha;
@@ -62,13 +63,15 @@ int search_full_width(board_t* board, int alpha, int beta, int depth, int height
   undo_record_t undo;
   for (int m = picker_next(&picker); m != move_none; m = picker_next(&picker)) {
     board_make_move(board, m, &undo);
-    if (depth > 1) hash_prefetch(&hash_table, board->hash_key);
+    if (depth > 1) hash_prefetch(ctx->table, board->hash_key);
     int v;
-    if (node_type != 0 || best == VALUE_NONE) {
-      v = -search_full_width(board, -beta, -alpha, depth - 1, height + 1, child_pv, -node_type);
+    if (node_type != NODE_PV || best == VALUE_NONE) {
+      v = -search_full_width(ctx, board, -beta, -alpha, depth - 1, height + 1, child_pv, -node_type);
     } else {
-      v = -search_full_width(board, -alpha - 1, -alpha, depth - 1, height + 1, child_pv, 1);
-      if (v > alpha) v = -search_full_width(board, -beta, -alpha, depth - 1, height + 1, child_pv, 0);
+      v = -search_full_width(ctx, board, -alpha - 1, -alpha, depth - 1, height + 1, child_pv, NODE_CUT);
+      if (v > alpha) {
+        v = -search_full_width(ctx, board, -beta, -alpha, depth - 1, height + 1, child_pv, NODE_PV);
+      }
     }
     board_unmake_move(board, m, &undo);
 
@@ -81,56 +84,58 @@ int search_full_width(board_t* board, int alpha, int beta, int depth, int height
         alpha = v;
       }
     }
-    if (node_type == 1) node_type = -1;
+    if (node_type == NODE_CUT) node_type = NODE_ALL;
   }
 
   // 8. No move: mate or stalemate, neither stored.
   if (best == VALUE_NONE) return check.checker_count != 0 ? height - VALUE_MATE : VALUE_DRAW;
 
   // 9. Killers and history learn from the move that raised alpha or cut off.
-  if (best_move != move_none) history_best_move(best_move, board, depth, height);
+  if (best_move != move_none) history_best_move(ctx, best_move, board, depth, height);
 
   // 10. Store the result as bounds.
   int lower = best > entry_alpha ? value_to_table(best, height) : -VALUE_INF;
   int upper = best < beta ? value_to_table(best, height) : VALUE_INF;
-  hash_store(&hash_table, board->hash_key, best_move, depth, lower, upper);
+  hash_store(ctx->table, board->hash_key, best_move, depth, lower, upper);
   return best;
 }
 
-void search_store_pv(const uint16_t* pv, board_t* board) {
+void search_store_pv(search_context_t* ctx, const uint16_t* pv, board_t* board) {
   int m = pv[0];
   if (!move_is_valid(m)) return;
   undo_record_t undo;
   board_make_move(board, m, &undo);
-  search_store_pv(pv + 1, board);
+  search_store_pv(ctx, pv + 1, board);
   board_unmake_move(board, m, &undo);
-  hash_store(&hash_table, board->hash_key, m, PV_DEPTH, -VALUE_INF, VALUE_INF);
+  hash_store(ctx->table, board->hash_key, m, PV_DEPTH, -VALUE_INF, VALUE_INF);
 }
 
 namespace {
 
-void root_new_best(int m, int v, int flags, int depth, const uint16_t* child_pv) {
-  best_line.move = m;
-  best_line.value = v;
-  best_line.flags = flags;
-  best_line.depth = depth;
-  pv_prepend(best_line.pv, m, child_pv);
-  search_report_best();
+void root_new_best(search_context_t* ctx, int m, int v, int flags, int depth, const uint16_t* child_pv) {
+  best_line_t& best = ctx->best;
+  best.move = m;
+  best.value = v;
+  best.flags = flags;
+  best.depth = depth;
+  pv_prepend(best.pv, m, child_pv);
+  search_report_best(ctx);
 }
 
-void root_set_move(int m, int index, int count, int depth) {
-  root_state.depth = depth;
-  root_state.move = m;
-  root_state.move_index = index;
-  root_state.move_count = count;
-  search_report_root_move();
+void root_set_move(search_context_t* ctx, int m, int index, int count, int depth) {
+  root_state_t& root = ctx->root;
+  root.depth = depth;
+  root.move = m;
+  root.move_index = index;
+  root.move_count = count;
+  search_report_root_move(ctx);
 }
 
 }  // namespace
 
-int search_root_node(move_list_t* list, board_t* board, int depth) {
-  search_stats.node_count++;
-  search_control.check_countdown--;
+int search_root_node(search_context_t* ctx, move_list_t* list, board_t* board, int depth) {
+  ctx->stats.node_count++;
+  ctx->control.check_countdown--;
   if (list->size == 0) return VALUE_NONE;
 
   for (int i = 0; i < list->size; i++) list->value[i] = VALUE_NONE;
@@ -142,17 +147,17 @@ int search_root_node(move_list_t* list, board_t* board, int depth) {
 
   for (int i = 0; i < n; i++) {
     int m = list->move[i];
-    root_set_move(m, i, n, depth);
+    root_set_move(ctx, m, i, n, depth);
     board_make_move(board, m, &undo);
     int v;
     if (i == 0) {
-      v = -search_full_width(board, -VALUE_INF, -alpha, depth - 1, 1, child_pv, 0);
+      v = -search_full_width(ctx, board, -VALUE_INF, -alpha, depth - 1, 1, child_pv, NODE_PV);
     } else {
-      v = -search_full_width(board, -alpha - 1, -alpha, depth - 1, 1, child_pv, 1);
+      v = -search_full_width(ctx, board, -alpha - 1, -alpha, depth - 1, 1, child_pv, NODE_CUT);
       if (v > alpha) {
-        root_state.limit_reached = false;
-        search_report_root_move();
-        v = -search_full_width(board, -VALUE_INF, -alpha, depth - 1, 1, child_pv, 0);
+        ctx->root.limit_reached = false;
+        search_report_root_move(ctx);
+        v = -search_full_width(ctx, board, -VALUE_INF, -alpha, depth - 1, 1, child_pv, NODE_PV);
       }
     }
     board_unmake_move(board, m, &undo);
@@ -160,20 +165,20 @@ int search_root_node(move_list_t* list, board_t* board, int depth) {
     if (v <= alpha) {
       list->value[i] = -VALUE_INF;
       if (i == 0) {
-        root_new_best(m, v, BOUND_UPPER, depth, child_pv);
+        root_new_best(ctx, m, v, BOUND_UPPER, depth, child_pv);
         best = v;
       } else if (v > best) {
         best = v;
       }
     } else if (v < VALUE_INF) {
       list->value[i] = (int16_t)v;
-      root_new_best(m, v, BOUND_EXACT, depth, child_pv);
+      root_new_best(ctx, m, v, BOUND_EXACT, depth, child_pv);
       alpha = v;
       best = v;
     } else {
       list->value[i] = VALUE_INF;
       if (v > best) {
-        root_new_best(m, v, BOUND_LOWER, depth, child_pv);
+        root_new_best(ctx, m, v, BOUND_LOWER, depth, child_pv);
         move_list_sort(list);
         return v;
       }
@@ -183,17 +188,17 @@ int search_root_node(move_list_t* list, board_t* board, int depth) {
   // Failed-low moves share one value and keep the previous order, so the
   // new best leads the next iteration and the rest keep theirs.
   move_list_sort(list);
-  if (best >= -29999 && best <= 29999) search_store_pv(best_line.pv, board);
+  if (best > -VALUE_INF && best < VALUE_INF) search_store_pv(ctx, ctx->best.pv, board);
   return best;
 }
 
-void search_root_prepare(move_list_t* list, board_t* board) {
+void search_root_prepare(search_context_t* ctx, move_list_t* list, board_t* board) {
   move_list_canonical_values(list);
   move_list_sort(list);
   int table_move = move_none;
   int lower_depth, upper_depth, lower_value, upper_value;
-  hash_probe(&hash_table, board->hash_key, &table_move, &lower_depth, &upper_depth, &lower_value,
+  hash_probe(ctx->table, board->hash_key, &table_move, &lower_depth, &upper_depth, &lower_value,
              &upper_value);
-  picker_score_all(list, board, 0, table_move);
+  picker_score_all(ctx, list, board, 0, table_move);
   move_list_sort(list);
 }

@@ -1,95 +1,53 @@
-// The records of a running search, its reports and the periodic check.
+// Resetting a search's records, its reports and the periodic check.
 #pragma once
 
 #include <cstdint>
 
-#include "base/clock.h"
-#include "position/board.h"
-#include "position/move.h"
-
-struct search_request_t {
-  board_t board;
-  move_list_t list;
-  bool infinite;
-  bool has_depth_limit;
-  int depth_limit;
-  bool has_time_limit;
-  double time_alloc;
-  double time_max;
-};
+#include "search/context.h"
 
 // The abort leaves every search frame at once as a C++ exception caught by
 // search_run, so nothing in a search frame may own a resource.
 struct search_abort_t {};
 
-struct search_control_t {
-  bool abort_allowed;
-  bool stop;
-  int check_countdown;
-  int check_interval;
-  double last_report_time;
-  // Off for the companion tool, which must not read standard input; read
-  // only at the periodic check, so it costs nothing per node.
-  bool input_enabled;
-};
-
-struct root_state_t {
-  move_list_t list;
-  int depth;
-  int move;
-  int move_index;
-  int move_count;
-  bool limit_reached;
-};
-
-struct best_line_t {
-  int move;
-  int value;
-  int flags;
-  int depth;
-  uint16_t pv[PV_SIZE];
-};
-
-struct search_stats_t {
-  board_t board;
-  stopwatch_t stopwatch;
-  int seldepth;
-  int64_t node_count;
-  double elapsed;
-  double nps;
-  double cpu_load;
-};
-
 constexpr int BOUND_UPPER = 1;
 constexpr int BOUND_LOWER = 2;
 constexpr int BOUND_EXACT = 3;
 
-extern search_request_t search_request;
-extern search_control_t search_control;
-extern root_state_t root_state;
-extern best_line_t best_line;
-extern search_stats_t search_stats;
+constexpr int SEARCH_CHECK_INTERVAL = 10000;
 
-// The command dispatcher, installed by the shell so that the search can
-// hand it waiting input without depending on the shell.
-extern void (*search_command_handler)();
+void search_reset(search_context_t* ctx);
+void search_refresh_stats(search_context_t* ctx);
+void search_report_best(search_context_t* ctx);
+void search_report_root_move(search_context_t* ctx);
+void send_bestmove(search_context_t* ctx);
 
-void search_reset();
-void search_refresh_stats();
-void search_report_best();
-void search_report_root_move();
-void search_periodic_check();
-void poll_commands();
-void send_bestmove();
+// The periodic check, every SEARCH_CHECK_INTERVAL nodes: its steps in their
+// order, all reading the one elapsed time taken at its start.
+void search_periodic_check(search_context_t* ctx);
+// 1. At most once a second, the progress line and the table fill.
+void search_report_progress(search_context_t* ctx);
+// 2. Every waiting line to the front end's dispatcher, until `stop`.
+void poll_commands(search_context_t* ctx);
+// 3. Depth and time limits noted in limit_reached.
+void search_test_limits(search_context_t* ctx);
+// 4. Leaves the tree once an iteration is complete and the search must end.
+void search_abort_if_due(search_context_t* ctx);
+
+// The node limit is met: noted like the other limits, and the search left
+// at once when it may end.
+[[gnu::cold, gnu::noinline]] void search_node_limit_reached(search_context_t* ctx);
 
 // Bookkeeping every full-width and quiescence node starts with.
-inline void search_node_entry(int height, uint16_t* pv) {
-  search_stats.node_count++;
-  search_control.check_countdown--;
+inline void search_node_entry(search_context_t* ctx, int height, uint16_t* pv) {
+  ctx->stats.node_count++;
+  ctx->control.check_countdown--;
   pv[0] = move_none;
-  if (height > search_stats.seldepth) search_stats.seldepth = height;
-  if (search_control.check_countdown <= 0) {
-    search_control.check_countdown += search_control.check_interval;
-    search_periodic_check();
+  if (height > ctx->stats.seldepth) ctx->stats.seldepth = height;
+  // Tested at every node, since the root clears limit_reached before a
+  // re-search and a node limit must still hold after it.
+  if (ctx->stats.node_count >= ctx->request.node_limit) search_node_limit_reached(ctx);
+  if (ctx->control.check_countdown <= 0) {
+    ctx->control.check_countdown += ctx->control.check_interval;
+    search_periodic_check(ctx);
   }
 }

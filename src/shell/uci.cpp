@@ -18,6 +18,7 @@
 #include "shell/startup.h"
 
 uci_state_t uci_state;
+search_context_t uci_search;
 
 namespace {
 
@@ -30,14 +31,17 @@ void late_init() {
   startup_late_tables();
 }
 
-void uci_loop() {
+void uci_init() {
+  console_write("Zorvek 2.1 UCI by Morvenhal\n");
+  startup_tables();
   uci_state.searching = false;
   uci_state.wait_for_stop = false;
   uci_state.bestmove_pending = false;
   uci_state.tables_ready = false;
-  search_command_handler = uci_step;
-  search_reset();
-  board_from_fen(&search_request.board, START_FEN);
+  search_context_init(&uci_search, &hash_table, uci_step);
+}
+
+void uci_loop() {
   for (;;) uci_step();
 }
 
@@ -59,9 +63,9 @@ void uci_handle_line(char* line) {
   } else if (strcmp(line, "ponderhit") == 0) {
     if (st.searching) {
       st.wait_for_stop = false;
-      search_request.infinite = false;
+      uci_search.request.infinite = false;
     } else if (st.bestmove_pending) {
-      send_bestmove();
+      send_bestmove(&uci_search);
       st.bestmove_pending = false;
     }
   } else if (begins_with(line, "position ")) {
@@ -76,9 +80,9 @@ void uci_handle_line(char* line) {
   } else if (strcmp(line, "stop") == 0) {
     if (st.searching) {
       st.wait_for_stop = false;
-      search_control.stop = true;
+      uci_search.control.stop = true;
     } else if (st.bestmove_pending) {
-      send_bestmove();
+      send_bestmove(&uci_search);
       st.bestmove_pending = false;
     }
   } else if (strcmp(line, "uci") == 0) {
@@ -87,14 +91,14 @@ void uci_handle_line(char* line) {
     option_list();
     send("uciok");
   } else if (strcmp(line, "ucinewgame") == 0) {
-    if (!st.searching && !st.bestmove_pending && st.tables_ready) hash_clear(&hash_table);
+    if (!st.searching && !st.bestmove_pending && st.tables_ready) hash_clear(uci_search.table);
   }
 }
 
 void parse_position(char* line) {
   char* fen = strstr(line, "fen ");
   char* moves = strstr(line, "moves ");
-  board_t* board = &search_request.board;
+  board_t* board = &uci_search.request.board;
   if (fen != nullptr) {
     if (moves != nullptr) moves[-1] = '\0';
     board_from_fen(board, fen + 4);
@@ -135,8 +139,8 @@ void parse_setoption(char* line) {
   const char* name_text = name + 5 <= value - 1 ? name + 5 : "";
   option_set(name_text, value + 6);
   if (uci_state.tables_ready && string_equal_nocase(name_text, "Hash") && option_get_int("Hash") >= 4) {
-    hash_free(&hash_table);
-    hash_alloc(&hash_table);
+    hash_free(uci_search.table);
+    hash_alloc(uci_search.table);
   }
 }
 
@@ -153,37 +157,77 @@ const char* go_value(char** save) {
 double go_seconds(const char* token) { return std::max(0, my_atoi(token)) / 1000.0; }
 double go_increment(const char* token) { return my_atoi(token) / 1000.0; }
 
+bool go_is_keyword(const char* token) {
+  static const char* const keywords[] = {"binc",     "btime", "depth",  "infinite",    "mate", "movestogo",
+                                         "movetime", "nodes", "ponder", "searchmoves", "winc", "wtime"};
+  for (const char* k : keywords) {
+    if (strcmp(token, k) == 0) return true;
+  }
+  return false;
+}
+
+// A move named after searchmoves counts only when it is legal here.
+void go_add_search_move(go_limits_t* go, const char* text, const board_t* board) {
+  int m = move_from_text(text, board);
+  if (m == move_none) return;
+  move_list_t legal;
+  gen_all_legal_moves(&legal, board);
+  if (!move_list_contains(&legal, m) || move_list_contains(&go->search_moves, m)) return;
+  move_list_add(&go->search_moves, m);
+}
+
 }  // namespace
 
-bool go_apply_limits(const go_limits_t* go) {
-  search_reset();
+go_limits_t go_limits_none() {
+  go_limits_t go;
+  go.depth = go.mate = go.movestogo = -1;
+  go.wtime = go.btime = go.winc = go.binc = go.movetime = -1.0;
+  go.infinite = go.ponder = false;
+  go.movetime_negative = false;
+  go.has_nodes = false;
+  go.nodes = 0;
+  go.search_moves.size = 0;
+  return go;
+}
+
+bool go_apply_limits(search_context_t* ctx, const go_limits_t* go) {
+  search_request_t& request = ctx->request;
+  search_reset(ctx);
   if (go->depth >= 0) {
-    search_request.has_depth_limit = true;
-    search_request.depth_limit = go->depth;
+    request.has_depth_limit = true;
+    request.depth_limit = go->depth;
   } else if (go->mate >= 0) {
-    search_request.has_depth_limit = true;
-    search_request.depth_limit = (int)std::min<long long>(2LL * go->mate - 1, INT_MAX);
+    request.has_depth_limit = true;
+    request.depth_limit = (int)std::min<long long>(2LL * go->mate - 1, INT_MAX);
   }
-  bool white = search_request.board.side_to_move == WHITE;
+  bool white = request.board.side_to_move == WHITE;
   double time = white ? go->wtime : go->btime;
   double inc = white ? go->winc : go->binc;
   int movestogo = go->movestogo;
   if (movestogo < 1 || movestogo > 30) movestogo = 30;
   if (go->movetime >= 0.0) {
-    search_request.has_time_limit = true;
-    search_request.time_alloc = 5.0 * go->movetime;
-    search_request.time_max = go->movetime;
+    request.has_time_limit = true;
+    request.time_alloc = 5.0 * go->movetime;
+    request.time_max = go->movetime;
   } else if (time >= 0.0) {
-    search_request.has_time_limit = true;
+    request.has_time_limit = true;
     double t = std::max(0.0, time * 0.95 - 1.0);
     double total = t + std::max(0.0, inc) * (movestogo - 1);
     double alloc = total / movestogo;
     if (option_get_bool("Ponder")) alloc *= 1.25;
-    search_request.time_alloc = std::min(t, alloc);
-    search_request.time_max = std::min(t, std::max(search_request.time_alloc, total * 0.5));
+    request.time_alloc = std::min(t, alloc);
+    request.time_max = std::min(t, std::max(request.time_alloc, total * 0.5));
+  } else if (go->movetime_negative) {
+    // Neither a time to move in nor a clock: move at once, as on a clock
+    // that has run out, never an unbounded search.
+    request.has_time_limit = true;
+    request.time_alloc = 0.0;
+    request.time_max = 0.0;
   }
+  if (go->has_nodes) request.node_limit = go->nodes;
+  move_list_copy(&request.search_moves, &go->search_moves);
   bool wait_for_stop = go->infinite || go->ponder;
-  if (wait_for_stop) search_request.infinite = true;
+  if (wait_for_stop) request.infinite = true;
   return wait_for_stop;
 }
 
@@ -197,10 +241,17 @@ void parse_go(char* line) {
   const char* token = strtok_r(nullptr, " ", &save);
   bool wait_for_stop = false;
   if (token == nullptr) {
-    search_reset();
+    search_reset(&uci_search);
   } else {
-    go_limits_t go = {-1, -1, -1, -1.0, -1.0, -1.0, -1.0, -1.0, false, false};
+    go_limits_t go = go_limits_none();
+    bool naming_moves = false;
     for (; token != nullptr; token = strtok_r(nullptr, " ", &save)) {
+      // The tokens after searchmoves up to the next keyword are moves.
+      if (naming_moves && !go_is_keyword(token)) {
+        go_add_search_move(&go, token, &uci_search.request.board);
+        continue;
+      }
+      naming_moves = false;
       if (strcmp(token, "binc") == 0) {
         go.binc = go_increment(go_value(&save));
       } else if (strcmp(token, "btime") == 0) {
@@ -214,26 +265,31 @@ void parse_go(char* line) {
       } else if (strcmp(token, "movestogo") == 0) {
         go.movestogo = my_atoi(go_value(&save));
       } else if (strcmp(token, "movetime") == 0) {
-        go.movetime = go_seconds(go_value(&save));
+        int ms = my_atoi(go_value(&save));
+        go.movetime = ms >= 0 ? ms / 1000.0 : -1.0;
+        go.movetime_negative = ms < 0;
       } else if (strcmp(token, "nodes") == 0) {
-        parse_int64(go_value(&save));
+        go.has_nodes = true;
+        go.nodes = parse_int64(go_value(&save));
       } else if (strcmp(token, "ponder") == 0) {
         go.ponder = true;
+      } else if (strcmp(token, "searchmoves") == 0) {
+        naming_moves = true;
       } else if (strcmp(token, "winc") == 0) {
         go.winc = go_increment(go_value(&save));
       } else if (strcmp(token, "wtime") == 0) {
         go.wtime = go_seconds(go_value(&save));
       }
     }
-    wait_for_stop = go_apply_limits(&go);
+    wait_for_stop = go_apply_limits(&uci_search, &go);
   }
 
   st.searching = true;
   st.wait_for_stop = wait_for_stop;
   st.bestmove_pending = false;
-  search_run();
-  search_refresh_stats();
+  search_run(&uci_search);
+  search_refresh_stats(&uci_search);
   st.searching = false;
   st.bestmove_pending = st.wait_for_stop;
-  if (!st.wait_for_stop) send_bestmove();
+  if (!st.wait_for_stop) send_bestmove(&uci_search);
 }

@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "base/console.h"
+#include "base/util.h"
 #include "position/fen.h"
 #include "search/hash.h"
 #include "search/search.h"
@@ -72,7 +73,9 @@ int tool_bench(int argc, char** argv) {
     return tool_usage("usage: zorvek-tool bench [DEPTH]");
   }
   startup_late_tables();
-  search_control.input_enabled = false;
+  // A search of its own, reading no input: the companion has none to give.
+  search_context_t* ctx = (search_context_t*)my_malloc(sizeof(search_context_t));
+  search_context_init(ctx, &hash_table, nullptr);
   long long total = 0;
   double start = clock_wall_seconds();
   int count = (int)(sizeof(bench_positions) / sizeof(bench_positions[0]));
@@ -81,21 +84,24 @@ int tool_bench(int argc, char** argv) {
   for (int i = 0; i < count; i++) {
     tool_progress_show(&progress, "bench: position %d/%d", i + 1, count);
     // Each position as a new game: an empty table, the given depth.
-    hash_clear(&hash_table);
-    board_from_fen(&search_request.board, bench_positions[i]);
-    search_reset();
-    search_request.has_depth_limit = true;
-    search_request.depth_limit = depth;
-    console_set_output(false);
-    search_run();
-    search_refresh_stats();
-    console_set_output(true);
+    hash_clear(ctx->table);
+    board_from_fen(&ctx->request.board, bench_positions[i]);
+    search_reset(ctx);
+    ctx->request.has_depth_limit = true;
+    ctx->request.depth_limit = depth;
+    // The search's protocol lines are not the bench's output.
+    const console_t* console = console_installed();
+    console_install(&console_silent);
+    search_run(ctx);
+    search_refresh_stats(ctx);
+    console_install(console);
     char move_text[8] = "0000";
-    if (best_line.move != 0) move_to_text(best_line.move, move_text, sizeof(move_text));
+    if (ctx->best.move != 0) move_to_text(ctx->best.move, move_text, sizeof(move_text));
     tool_progress_clear(&progress);
-    printf("position %2d: nodes %lld bestmove %s\n", i + 1, (long long)search_stats.node_count, move_text);
-    total += search_stats.node_count;
+    printf("position %2d: nodes %lld bestmove %s\n", i + 1, (long long)ctx->stats.node_count, move_text);
+    total += ctx->stats.node_count;
   }
+  my_free(ctx);
   double elapsed = clock_wall_seconds() - start;
   double ms = elapsed * 1000.0;
   printf("bench: nodes %lld time %.0f nps %.0f\n", total, ms, elapsed > 0 ? (double)total / elapsed : 0.0);

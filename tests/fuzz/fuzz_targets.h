@@ -67,21 +67,23 @@ constexpr const char* FUZZ_HASH_MB = "4";
   abort();
 }
 
-[[noreturn]] inline void fuzz_on_fatal(const char*) { throw fuzz_exit_t{1}; }
-[[noreturn]] inline void fuzz_on_exit(int status) { throw fuzz_exit_t{status}; }
+// The console of one input: nothing to read, protocol output dropped, and
+// the fatal exit and the exit of `quit` thrown for the entry point to catch.
+inline bool fuzz_read_line(char**) { return false; }
+inline bool fuzz_line_waiting() { return false; }
+inline void fuzz_write(const char*, size_t) {}
+inline void fuzz_write_error(const char*) {}
+[[noreturn]] inline void fuzz_exit(int status) { throw fuzz_exit_t{status}; }
+inline constexpr console_t fuzz_console = {fuzz_read_line, fuzz_line_waiting, fuzz_write, fuzz_write_error,
+                                           fuzz_exit};
 
-// Installs both hooks for the lifetime of one input.
+// Installs the fuzz console for the lifetime of one input.
 struct fuzz_hooks_t {
-  fuzz_hooks_t() {
-    console_set_fatal_hook(fuzz_on_fatal);
-    console_set_exit_hook(fuzz_on_exit);
-  }
-  ~fuzz_hooks_t() {
-    console_set_fatal_hook(nullptr);
-    console_set_exit_hook(nullptr);
-  }
+  fuzz_hooks_t() : saved(console_installed()) { console_install(&fuzz_console); }
+  ~fuzz_hooks_t() { console_install(saved); }
   fuzz_hooks_t(const fuzz_hooks_t&) = delete;
   fuzz_hooks_t& operator=(const fuzz_hooks_t&) = delete;
+  const console_t* saved;
 };
 
 // A NUL-terminated copy in a buffer of exactly the text's size plus one, so
@@ -406,16 +408,12 @@ inline void fuzz_uci_reset() {
     hash_clear(&hash_table);
   }
   fuzz_uci_searched = false;
-  search_reset();
-  board_from_fen(&search_request.board, START_FEN);
+  search_context_init(&uci_search, &hash_table, uci_step);
 }
 
 inline fuzz_outcome_t fuzz_uci_input(const uint8_t* data, size_t size) {
   fuzz_engine_init();
   fuzz_uci_reset();
-  bool input_was_enabled = search_control.input_enabled;
-  search_control.input_enabled = false;
-  console_set_output(false);
   fuzz_outcome_t outcome = FUZZ_ACCEPTED;
   {
     fuzz_hooks_t hooks;
@@ -446,8 +444,6 @@ inline fuzz_outcome_t fuzz_uci_input(const uint8_t* data, size_t size) {
       outcome = e.status == 0 ? FUZZ_QUIT : FUZZ_REFUSED;
     }
   }
-  console_set_output(true);
-  search_control.input_enabled = input_was_enabled;
   if (uci_state.searching) fuzz_fail("the dispatcher returned while a search was marked running");
   return outcome;
 }
@@ -460,8 +456,7 @@ inline void fuzz_uci_restore_defaults() {
   uci_state.searching = false;
   uci_state.wait_for_stop = false;
   uci_state.bestmove_pending = false;
-  search_reset();
-  board_from_fen(&search_request.board, START_FEN);
+  search_context_init(&uci_search, &hash_table, uci_step);
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The killers and history these tests set and read: a context of their own.
+search_context_t picker_ctx;
+
 // ---------------------------------------------------------------------------
 // Helpers and a reference model of the ordering rules, written from the rules
 // themselves rather than from the picker.
@@ -54,7 +57,7 @@ bool model_is_good(int m, const board_t* b) {
 }
 
 int model_history(int m, const board_t* b) {
-  return history_score[piece_to_12[b->squares[move_from(m)]] * 64 + square_to_64[move_to(m)]];
+  return picker_ctx.history[piece_to_12[b->squares[move_from(m)]] * 64 + square_to_64[move_to(m)]];
 }
 
 // Stable, highest key first: ties keep the order they came in.
@@ -140,7 +143,7 @@ std::vector<int> pick_full_width(board_t* b, int height, int table) {
   check_info_t ci;
   attack_check_info(b, &ci);
   move_picker_t p;
-  picker_init(&p, b, &ci, height, table);
+  picker_init(&picker_ctx, &p, b, &ci, height, table);
   std::vector<int> out;
   for (int m = picker_next(&p); m != move_none; m = picker_next(&p)) out.push_back(m);
   EXPECT_EQ(picker_next(&p), move_none) << "an exhausted picker must stay exhausted";
@@ -166,8 +169,8 @@ int move_of(const char* text, const board_t* b) {
 
 class PickerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ordering_init(); }
-  void TearDown() override { ordering_init(); }
+  void SetUp() override { ordering_init(&picker_ctx); }
+  void TearDown() override { ordering_init(&picker_ctx); }
   board_t board;
 };
 
@@ -195,11 +198,11 @@ void PrintTo(const walk_case_t& c, std::ostream* os) { *os << c.fen; }
 class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
  protected:
   void SetUp() override {
-    ordering_init();
+    ordering_init(&picker_ctx);
     // Few distinct values, so both ordering by history and its ties matter.
-    for (int i = 0; i < HISTORY_COUNTERS; i++) history_score[i] = (uint16_t)((i * 7919) % 4);
+    for (int i = 0; i < HISTORY_COUNTERS; i++) picker_ctx.history[i] = (uint16_t)((i * 7919) % 4);
   }
-  void TearDown() override { ordering_init(); }
+  void TearDown() override { ordering_init(&picker_ctx); }
 
   void check_node(board_t* b, int height) {
     std::vector<int> legal = legal_moves(b);
@@ -237,8 +240,8 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
       if (v.k2 == v.k1) v.k2 = move_none;
       SCOPED_TRACE("after '" + path + "' table " + move_text({v.table}) + " killers " +
                    move_text({v.k1, v.k2}));
-      killer_table[height][0] = (uint16_t)v.k1;
-      killer_table[height][1] = (uint16_t)v.k2;
+      picker_ctx.killers[height][0] = (uint16_t)v.k1;
+      picker_ctx.killers[height][1] = (uint16_t)v.k2;
       std::vector<int> got = pick_full_width(b, height, v.table);
 
       std::vector<int> sorted_got = got, sorted_legal = legal;
@@ -288,9 +291,9 @@ INSTANTIATE_TEST_SUITE_P(Positions, PickerWalk, ::testing::ValuesIn(walk_cases),
 // Perft through the picker alone, with killers and table moves learnt from
 // sibling nodes as the search would, must reach the published counts.
 uint64_t picker_perft(board_t* b, int depth, int height) {
-  int table = killer_table[height][1];
+  int table = picker_ctx.killers[height][1];
   std::vector<int> moves = pick_full_width(b, height, table);
-  if (!moves.empty()) history_best_move(moves.back(), b, depth, height);
+  if (!moves.empty()) history_best_move(&picker_ctx, moves.back(), b, depth, height);
   if (depth <= 1) return moves.size();
   uint64_t total = 0;
   undo_record_t undo;
@@ -316,7 +319,7 @@ TEST_F(PickerTest, PerftThroughThePickerReachesPublishedCounts) {
       {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 3, 62379},
   };
   for (const perft_case_t& c : cases) {
-    ordering_init();
+    ordering_init(&picker_ctx);
     board_from_fen(&board, c.fen);
     EXPECT_EQ(picker_perft(&board, c.depth, 1), c.nodes) << c.fen;
   }
@@ -333,19 +336,19 @@ constexpr const char* PHASES_FEN = "7r/1P6/8/3p3k/8/2N5/8/K7 w - - 0 1";
 
 TEST_F(PickerTest, FullWidthPhasesInOrder) {
   board_from_fen(&board, PHASES_FEN);
-  killer_table[3][0] = (uint16_t)move_of("c3b5", &board);
-  killer_table[3][1] = (uint16_t)move_of("c3d5", &board);  // a capture here: not a killer
-  history_score[history_index(move_of("c3e4", &board), &board)] = 100;
+  picker_ctx.killers[3][0] = (uint16_t)move_of("c3b5", &board);
+  picker_ctx.killers[3][1] = (uint16_t)move_of("c3d5", &board);  // a capture here: not a killer
+  picker_ctx.history[history_index(move_of("c3e4", &board), &board)] = 100;
 
   EXPECT_EQ(move_text(pick_full_width(&board, 3, move_of("a1b2", &board))),
             "a1b2 c3d5 c3b5 c3e4 a1b1 a1a2 c3b1 c3d1 c3a2 c3e2 c3a4 b7b8q b7b8r b7b8b b7b8n");
   // Without table move or killers the quiet moves keep generation order
   // behind the one with history.
-  memset(killer_table, 0, sizeof(killer_table));
+  memset(picker_ctx.killers, 0, sizeof(picker_ctx.killers));
   EXPECT_EQ(move_text(pick_full_width(&board, 3, move_none)),
             "c3d5 c3e4 a1b1 a1a2 a1b2 c3b1 c3d1 c3a2 c3e2 c3a4 c3b5 b7b8q b7b8r b7b8b b7b8n");
   // A killer equal to the table move comes once, as the table move.
-  killer_table[3][0] = (uint16_t)move_of("c3a4", &board);
+  picker_ctx.killers[3][0] = (uint16_t)move_of("c3a4", &board);
   EXPECT_EQ(move_text(pick_full_width(&board, 3, move_of("c3a4", &board))),
             "c3a4 c3d5 c3e4 a1b1 a1a2 a1b2 c3b1 c3d1 c3a2 c3e2 c3b5 b7b8q b7b8r b7b8b b7b8n");
   // A bad capture as table move is tried first and not again among the bad ones.
@@ -436,7 +439,7 @@ TEST_F(PickerTest, CaptureAndMixedScores) {
     }
     gen_pseudo_moves(&list, &board);
     move_list_add(&list, m);
-    picker_score_all(&list, &board, 5, move_none);
+    picker_score_all(&picker_ctx, &list, &board, 5, move_none);
     auto it = std::find(list.move, list.move + list.size, m);
     ASSERT_NE(it, list.move + list.size);
     EXPECT_EQ(list.value[it - list.move], c.mixed);
@@ -445,12 +448,12 @@ TEST_F(PickerTest, CaptureAndMixedScores) {
 
 TEST_F(PickerTest, MixedScoresForTableMoveKillersAndHistory) {
   board_from_fen(&board, PHASES_FEN);
-  killer_table[2][0] = (uint16_t)move_of("c3b5", &board);
-  killer_table[2][1] = (uint16_t)move_of("c3d5", &board);  // a capture keeps its capture score
-  history_score[history_index(move_of("c3e4", &board), &board)] = 100;
+  picker_ctx.killers[2][0] = (uint16_t)move_of("c3b5", &board);
+  picker_ctx.killers[2][1] = (uint16_t)move_of("c3d5", &board);  // a capture keeps its capture score
+  picker_ctx.history[history_index(move_of("c3e4", &board), &board)] = 100;
   move_list_t list;
   gen_all_legal_moves(&list, &board);
-  picker_score_all(&list, &board, 2, move_of("b7b8n", &board));
+  picker_score_all(&picker_ctx, &list, &board, 2, move_of("b7b8n", &board));
 
   struct want_t {
     const char* move;
@@ -465,8 +468,8 @@ TEST_F(PickerTest, MixedScoresForTableMoveKillersAndHistory) {
     EXPECT_EQ(list.value[it - list.move], w.value) << w.move;
   }
   // The second killer scores 3 when it is quiet.
-  killer_table[2][1] = (uint16_t)move_of("c3e2", &board);
-  picker_score_all(&list, &board, 2, move_none);
+  picker_ctx.killers[2][1] = (uint16_t)move_of("c3e2", &board);
+  picker_score_all(&picker_ctx, &list, &board, 2, move_none);
   EXPECT_EQ(list.value[std::find(list.move, list.move + list.size, move_of("c3e2", &board)) - list.move], 3);
 }
 
@@ -477,7 +480,7 @@ TEST_F(PickerTest, ScoringLeavesShortListsUntouched) {
   list.move[0] = (uint16_t)move_of("c3d5", &board);
   list.value[0] = 1234;
   picker_score_captures(&list, &board);
-  picker_score_all(&list, &board, 0, move_none);
+  picker_score_all(&picker_ctx, &list, &board, 0, move_none);
   EXPECT_EQ(list.value[0], 1234);
 }
 
@@ -501,12 +504,12 @@ TEST_F(PickerTest, KillersShiftOnlyForANewFirstKiller) {
       {move_of("c3d5", &board), a, c},  // tactical: nothing changes
   };
   for (const step_t& s : steps) {
-    history_best_move(s.move, &board, 1, 9);
-    EXPECT_EQ(killer_table[9][0], s.k1);
-    EXPECT_EQ(killer_table[9][1], s.k2);
+    history_best_move(&picker_ctx, s.move, &board, 1, 9);
+    EXPECT_EQ(picker_ctx.killers[9][0], s.k1);
+    EXPECT_EQ(picker_ctx.killers[9][1], s.k2);
   }
-  EXPECT_EQ(killer_table[8][0], 0);
-  EXPECT_EQ(killer_table[10][0], 0);
+  EXPECT_EQ(picker_ctx.killers[8][0], 0);
+  EXPECT_EQ(picker_ctx.killers[10][0], 0);
 }
 
 TEST_F(PickerTest, HistoryGrowsByDepthSquaredAndHalvesRoundingUp) {
@@ -524,28 +527,28 @@ TEST_F(PickerTest, HistoryGrowsByDepthSquaredAndHalvesRoundingUp) {
       {16380, 2, 8192, 3},   // beyond it: everything halves, rounding up
   };
   for (const history_case_t& c : cases) {
-    memset(history_score, 0, sizeof(history_score));
-    history_score[index] = (uint16_t)c.start;
-    history_score[0] = 5;
-    history_score[1] = 1;
-    history_best_move(m, &board, c.depth, 0);
-    EXPECT_EQ(history_score[index], c.after) << c.start;
-    EXPECT_EQ(history_score[0], c.other_after) << c.start;
-    EXPECT_EQ(history_score[1], 1) << "a raised counter never falls back to zero";
-    EXPECT_EQ(history_score[2], 0);
+    memset(picker_ctx.history, 0, sizeof(picker_ctx.history));
+    picker_ctx.history[index] = (uint16_t)c.start;
+    picker_ctx.history[0] = 5;
+    picker_ctx.history[1] = 1;
+    history_best_move(&picker_ctx, m, &board, c.depth, 0);
+    EXPECT_EQ(picker_ctx.history[index], c.after) << c.start;
+    EXPECT_EQ(picker_ctx.history[0], c.other_after) << c.start;
+    EXPECT_EQ(picker_ctx.history[1], 1) << "a raised counter never falls back to zero";
+    EXPECT_EQ(picker_ctx.history[2], 0);
   }
   // A capture leaves the table alone.
-  memset(history_score, 0, sizeof(history_score));
-  history_best_move(move_of("c3d5", &board), &board, 5, 0);
-  EXPECT_EQ(std::count(history_score, history_score + HISTORY_COUNTERS, 0), HISTORY_COUNTERS);
+  memset(picker_ctx.history, 0, sizeof(picker_ctx.history));
+  history_best_move(&picker_ctx, move_of("c3d5", &board), &board, 5, 0);
+  EXPECT_EQ(std::count(picker_ctx.history, picker_ctx.history + HISTORY_COUNTERS, 0), HISTORY_COUNTERS);
 }
 
 TEST_F(PickerTest, OrderingInitClearsKillersAndHistory) {
-  killer_table[4][1] = 123;
-  history_score[700] = 9;
-  ordering_init();
-  EXPECT_EQ(killer_table[4][1], 0);
-  EXPECT_EQ(history_score[700], 0);
+  picker_ctx.killers[4][1] = 123;
+  picker_ctx.history[700] = 9;
+  ordering_init(&picker_ctx);
+  EXPECT_EQ(picker_ctx.killers[4][1], 0);
+  EXPECT_EQ(picker_ctx.history[700], 0);
   EXPECT_EQ(phase_table[phase_start_main], PHASE_TABLE_MOVE);
 }
 

@@ -17,6 +17,7 @@
 #include "search/search.h"
 #include "search/state.h"
 #include "support/moves.h"
+#include "support/test_search.h"
 
 namespace {
 
@@ -30,31 +31,16 @@ std::unique_ptr<board_t> board_after(const char* fen, const char* moves = "") {
   return board;
 }
 
-// A quiet, input-free search from an empty table.
+// A quiet, input-free search of the test's own, from an empty table.
 class Search : public ::testing::Test {
  protected:
-  void SetUp() override {
-    hash_clear(&hash_table);
-    ordering_init();
-    search_reset();
-    search_control.input_enabled = false;
-    console_set_output(false);
-  }
-  void TearDown() override {
-    console_set_output(true);
-    search_control.input_enabled = true;
-  }
-  static void run(const char* fen, int depth) {
-    board_from_fen(&search_request.board, fen);
-    search_reset();
-    search_request.has_depth_limit = true;
-    search_request.depth_limit = depth;
-    search_run();
-  }
-  static bool stored(const board_t* board) {
+  void SetUp() override { ordering_init(ctx); }
+  bool stored(const board_t* board) {
     int move = 0, lower_depth = 0, upper_depth = 0, lower = 0, upper = 0;
-    return hash_probe(&hash_table, board->hash_key, &move, &lower_depth, &upper_depth, &lower, &upper);
+    return hash_probe(ctx->table, board->hash_key, &move, &lower_depth, &upper_depth, &lower, &upper);
   }
+  test_search_t search;
+  search_context_t* ctx = search.ctx;
   uint16_t pv[PV_SIZE];
 };
 
@@ -81,16 +67,16 @@ const root_case_t root_cases[] = {
 TEST_F(Search, RootResults) {
   for (const root_case_t& c : root_cases) {
     SCOPED_TRACE(c.fen);
-    hash_clear(&hash_table);
-    run(c.fen, c.depth);
+    search.run(c.fen, c.depth);
+    const best_line_t& best = ctx->best;
     if (c.value != 0 || c.flags == 0) {
-      EXPECT_EQ(best_line.value, c.value);
+      EXPECT_EQ(best.value, c.value);
     }
-    EXPECT_EQ(best_line.flags, c.flags);
+    EXPECT_EQ(best.flags, c.flags);
     if (c.move != nullptr) {
-      EXPECT_EQ(best_line.move == move_none ? "" : move_text(best_line.move), c.move);
+      EXPECT_EQ(best.move == move_none ? "" : move_text(best.move), c.move);
     }
-    EXPECT_EQ(best_line.depth, c.best_depth);
+    EXPECT_EQ(best.depth, c.best_depth);
   }
 }
 
@@ -98,14 +84,14 @@ TEST_F(Search, MatedSideScoresItsHeightAndStoresNothing) {
   auto mated = board_after("rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3");
   for (int height : {1, 6, 40}) {
     SCOPED_TRACE(height);
-    EXPECT_EQ(search_full_width(mated.get(), -30000, 30000, 3, height, pv, 0), height - 30000);
+    EXPECT_EQ(search_full_width(ctx, mated.get(), -30000, 30000, 3, height, pv, 0), height - 30000);
     EXPECT_EQ(pv[0], move_none);
-    EXPECT_EQ(search_quiescence(mated.get(), -30000, 30000, height, pv), height - 30000);
-    EXPECT_EQ(search_full_width(mated.get(), -100, 100, 2, height, pv, 1), height - 30000);
+    EXPECT_EQ(search_quiescence(ctx, mated.get(), -30000, 30000, height, pv), height - 30000);
+    EXPECT_EQ(search_full_width(ctx, mated.get(), -100, 100, 2, height, pv, 1), height - 30000);
   }
   EXPECT_FALSE(stored(mated.get()));
   auto stalemated = board_after("7k/8/8/8/8/8/5q2/7K w - - 0 1");
-  EXPECT_EQ(search_full_width(stalemated.get(), -30000, 30000, 2, 3, pv, 0), 0);
+  EXPECT_EQ(search_full_width(ctx, stalemated.get(), -30000, 30000, 2, 3, pv, 0), 0);
   EXPECT_FALSE(stored(stalemated.get()));
 }
 
@@ -127,12 +113,12 @@ const draw_case_t draw_cases[] = {
 TEST_F(Search, RuleDrawsComeBeforeTheTable) {
   for (const draw_case_t& c : draw_cases) {
     SCOPED_TRACE(c.name);
-    hash_clear(&hash_table);
+    hash_clear(ctx->table);
     auto board = board_after(c.fen, c.moves);
     ASSERT_EQ(board_draw_by_rule(board.get()), c.expected == 0);
-    hash_store(&hash_table, board->hash_key, move_none, 10, 500, 500);
-    EXPECT_EQ(search_full_width(board.get(), -100, 100, 3, 2, pv, 1), c.expected);
-    EXPECT_EQ(search_full_width(board.get(), -100, 100, 3, 2, pv, -1), c.expected);
+    hash_store(ctx->table, board->hash_key, move_none, 10, 500, 500);
+    EXPECT_EQ(search_full_width(ctx, board.get(), -100, 100, 3, 2, pv, 1), c.expected);
+    EXPECT_EQ(search_full_width(ctx, board.get(), -100, 100, 3, 2, pv, -1), c.expected);
   }
 }
 
@@ -154,9 +140,9 @@ TEST_F(Search, QuiescenceSkipsLosingCapturesAndUnderPromotions) {
   for (const quiescence_case_t& c : quiescence_cases) {
     SCOPED_TRACE(c.name);
     auto board = board_after(c.fen);
-    int64_t before = search_stats.node_count;
-    int v = search_quiescence(board.get(), -30000, 30000, 1, pv);
-    int64_t nodes = search_stats.node_count - before;
+    int64_t before = ctx->stats.node_count;
+    int v = search_quiescence(ctx, board.get(), -30000, 30000, 1, pv);
+    int64_t nodes = ctx->stats.node_count - before;
     if (c.searches_a_move) {
       EXPECT_GT(nodes, 1);
       EXPECT_NE(pv[0], move_none);
@@ -192,7 +178,7 @@ TEST_F(Search, LoneKingStalemate) {
     auto board = board_after(c.fen);
     EXPECT_EQ(lone_king_stalemated(board.get()), c.stalemated);
     if (c.stalemated) {
-      EXPECT_EQ(search_quiescence(board.get(), -30000, 30000, 1, pv), 0);
+      EXPECT_EQ(search_quiescence(ctx, board.get(), -30000, 30000, 1, pv), 0);
     }
   }
 }
@@ -213,23 +199,26 @@ const bench_case_t bench_cases[] = {
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 6, 10245},
 };
 
-int64_t bench_nodes(const bench_case_t& c) {
-  hash_clear(&hash_table);
-  board_from_fen(&search_request.board, c.fen);
-  search_reset();
-  search_request.has_depth_limit = true;
-  search_request.depth_limit = c.depth;
-  search_run();
-  return search_stats.node_count;
-}
-
 TEST_F(Search, FixedDepthBenchIsDeterministic) {
   for (const bench_case_t& c : bench_cases) {
     SCOPED_TRACE(c.fen);
-    int64_t first = bench_nodes(c);
-    EXPECT_EQ(bench_nodes(c), first);
+    search.run(c.fen, c.depth);
+    int64_t first = ctx->stats.node_count;
+    search.run(c.fen, c.depth);
+    EXPECT_EQ(ctx->stats.node_count, first);
     EXPECT_EQ(first, c.nodes);
   }
+}
+
+// Two searches, each in a context of its own, do not disturb each other:
+// one run between the other's two gives the same node counts as alone.
+TEST_F(Search, ContextsAreIndependent) {
+  test_search_t other;
+  search.run(bench_cases[0].fen, bench_cases[0].depth);
+  other.run(bench_cases[3].fen, bench_cases[3].depth);
+  EXPECT_EQ(ctx->stats.node_count, bench_cases[0].nodes);
+  EXPECT_EQ(other.ctx->stats.node_count, bench_cases[3].nodes);
+  EXPECT_EQ(ctx->request.board.hash_key, board_after(bench_cases[0].fen)->hash_key);
 }
 
 }  // namespace

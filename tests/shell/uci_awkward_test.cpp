@@ -146,6 +146,17 @@ TEST_F(Awkward, NulByteDoesNotSwallowTheNextLine) {
 
 // A command that arrives in two pieces must not hold up a timed search
 // while the rest of the line is on its way.
+// A line of 256 MB arrives through the pipe in thousands of pieces; each
+// piece is scanned once for its line end, so the isready after it is
+// answered in well under a second. Scanning the whole partial line again
+// after every piece took about half a minute for this one.
+TEST_F(Awkward, HugeLineThroughAPipeIsScannedOnce) {
+  engine.send_raw(string(256u << 20, 'x') + "\nisready\n");
+  string line;
+  ASSERT_TRUE(engine.read_line(&line, 15000)) << "isready after a huge line went unanswered";
+  EXPECT_EQ(line, "readyok");
+}
+
 TEST_F(Awkward, LineArrivingInPiecesDoesNotStallTheSearch) {
   expect_ready();
   auto start = std::chrono::steady_clock::now();

@@ -296,6 +296,18 @@ const go_limit_case_t go_limit_cases[] = {
     {"position startpos", "go depth 3 mate 1", 3},
     {"position startpos", "go mate 1", 1},
     {"position startpos", "go nodes 500 depth 2", 2},
+    // A node limit of 0 or less, or no number, ends the search after its
+    // first iteration; so does a limit reached inside the first iteration.
+    {"position startpos", "go nodes 0 depth 5", 1},
+    {"position startpos", "go nodes -3 depth 5", 1},
+    {"position startpos", "go nodes many depth 5", 1},
+    {"position startpos", "go nodes 5 depth 5", 1},
+    // The forced-move rule counts the position's moves, not the named ones.
+    {"position startpos", "go depth 5 searchmoves e2e4", 5},
+    // A negative movetime is no time to move in: without a clock, move at once.
+    {"position startpos", "go movetime -1 depth 5", 1},
+    // ... with a clock, the clock applies.
+    {"position startpos", "go wtime 60000 btime 60000 movetime -1 depth 2", 2},
     {"position startpos", "go searchmoves e2e4 d2d4 depth 2", 2},
     {"position startpos", "go depth 2 whatever", 2},
     // Under a second on the clock leaves no time past the first iteration.
@@ -308,6 +320,9 @@ const go_limit_case_t go_limit_cases[] = {
     {"position fen r3k3/8/8/8/8/8/1r6/K7 w - - 0 1", "go depth 9", 4},
     // ... at most: a used-up clock still ends it after the first.
     {"position fen r3k3/8/8/8/8/8/1r6/K7 w - - 0 1", "go wtime 100", 1},
+    // With one legal move, whichever of the depth 4 and a node limit comes first.
+    {"position fen r3k3/8/8/8/8/8/1r6/K7 w - - 0 1", "go nodes 1000000", 4},
+    {"position fen r3k3/8/8/8/8/8/1r6/K7 w - - 0 1", "go nodes 1", 1},
 };
 
 TEST_F(Uci, GoLimitsEndTheSearchAtTheirDepth) {
@@ -317,6 +332,64 @@ TEST_F(Uci, GoLimitsEndTheSearchAtTheirDepth) {
     search_output_t out = search(c.position, c.go);
     EXPECT_EQ(out.started_depth, c.depth);
     EXPECT_EQ(out.completed_depth, c.depth);
+  }
+}
+
+// The search ends at the very node that brings the count to the limit.
+TEST_F(Uci, NodeLimitEndsAtTheNodeThatReachesIt) {
+  ready();
+  for (const char* go : {"go nodes 20000", "go nodes 123457 wtime 600000 btime 600000"}) {
+    SCOPED_TRACE(go);
+    search_output_t out = search("position fen " + string(MIDDLEGAME), go);
+    EXPECT_EQ(out.closing_nodes, std::stoll(split(go)[2]));
+    EXPECT_FALSE(out.bestmove.empty());
+  }
+}
+
+// While pondering or searching without end the limit is noted and ignored;
+// after ponderhit the search ends at its next node.
+TEST_F(Uci, NodeLimitWaitsForPonderhitAndStop) {
+  ready();
+  engine.send("position fen " + string(MIDDLEGAME));
+  engine.send("go infinite nodes 1000");
+  vector<string> lines = read_for(engine, 300);
+  ASSERT_FALSE(has_bestmove(lines)) << "an infinite search ended on its node limit";
+  engine.send("stop");
+  EXPECT_GT(read_search(engine, 5000, false, lines).closing_nodes, 1000);
+
+  engine.send("go ponder nodes 1000");
+  lines = read_for(engine, 300);
+  ASSERT_FALSE(has_bestmove(lines)) << "pondering ended on its node limit";
+  engine.send("ponderhit");
+  search_output_t out = read_search(engine, 5000, false, lines);
+  EXPECT_GT(out.closing_nodes, 1000);
+  EXPECT_FALSE(out.bestmove.empty());
+}
+
+struct search_moves_case_t {
+  const char* go;
+  const char* bestmove;  // nullptr: any legal move
+};
+
+const search_moves_case_t search_moves_cases[] = {
+    {"go depth 3 searchmoves a2a3", "a2a3"},
+    // Malformed and illegal moves are skipped; later keywords still count.
+    {"go searchmoves e2e5 zz h2h3 e7e5 depth 3", "h2h3"},
+    // None left: every move is searched.
+    {"go depth 3 searchmoves e2e5 xyz", nullptr},
+};
+
+TEST_F(Uci, SearchmovesRestrictsTheRootMoves) {
+  ready();
+  for (const search_moves_case_t& c : search_moves_cases) {
+    SCOPED_TRACE(c.go);
+    search_output_t out = search("position startpos", c.go);
+    EXPECT_EQ(out.completed_depth, 3);
+    if (c.bestmove != nullptr) {
+      EXPECT_EQ(out.bestmove, c.bestmove);
+    } else {
+      EXPECT_EQ(out.bestmove, search("position startpos", "go depth 3").bestmove);
+    }
   }
 }
 
