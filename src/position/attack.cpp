@@ -150,9 +150,11 @@ bool attack_is_pinned(const board_t* board, int s, int c) {
 namespace {
 
 // The checkers of the king of the side to move, pawns first, then in the
-// opponent's piece-list order; the walk stops once it has found `most`.
+// opponent's piece-list order; the walk stops once it has found `most` (at
+// most three, the room the record has besides the terminator's slot).
 template <int most>
-inline int find_checkers(const board_t* board, int* square, int* step) {
+inline int find_checkers(const board_t* board, check_info_t* info) {
+  static_assert(most <= 3, "the check record holds three squares");
   const int* sq = board->squares;
   int c = board->side_to_move;
   int o = c ^ 1;
@@ -161,13 +163,13 @@ inline int find_checkers(const board_t* board, int* square, int* step) {
   int behind = k - pawn_step[o];
   int n = 0;
   if (sq[behind + 1] == pawn) {
-    square[n] = behind + 1;
-    step[n] = 0;
+    info->checker_square[n] = behind + 1;
+    info->checker_step[n] = 0;
     n++;
   }
   if (sq[behind - 1] == pawn) {
-    square[n] = behind - 1;
-    step[n] = 0;
+    info->checker_square[n] = behind - 1;
+    info->checker_step[n] = 0;
     n++;
   }
   for (const int* p = board->piece_list[o] + 1; *p != 0 && n < most; p++) {
@@ -179,11 +181,11 @@ inline int find_checkers(const board_t* board, int* square, int* step) {
       int t = f + d;
       while (sq[t] == EMPTY) t += d;
       if (t != k) continue;
-      square[n] = f;
-      step[n] = -d;
+      info->checker_square[n] = f;
+      info->checker_step[n] = -d;
     } else {
-      square[n] = f;
-      step[n] = 0;
+      info->checker_square[n] = f;
+      info->checker_step[n] = 0;
     }
     n++;
   }
@@ -195,16 +197,15 @@ inline int find_checkers(const board_t* board, int* square, int* step) {
 void attack_check_info(const board_t* board, check_info_t* info) {
   // The set-up refuses positions with three checkers and no move can make
   // one, so two slots (plus the terminator) suffice.
-  int n = find_checkers<2>(board, info->checker_square, info->checker_step);
+  int n = find_checkers<2>(board, info);
   info->checker_count = n;
   info->checker_square[n] = 0;
   info->checker_step[n] = 0;
 }
 
 int attack_checker_count(const board_t* board) {
-  int square[3];
-  int step[3];
-  return find_checkers<3>(board, square, step);
+  check_info_t scratch;
+  return find_checkers<3>(board, &scratch);
 }
 
 bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square) {

@@ -85,12 +85,12 @@ inline void gen_moves(move_list_t* list, const board_t* board) {
       if ((sq[t + 1] & enemy) != 0) move_list_add_pawn_move(list, f, t + 1);
     }
     if (sq[t] != EMPTY) continue;
-    int rank = square_relative_rank(f, w);
-    if (rank == RANK_7) {
+    if (square_is_back_rank(t)) {
       if constexpr (tactical) move_list_add_promotions(list, move_make(f, t));
     } else if constexpr (quiet) {
       move_list_add(list, move_make(f, t));
-      if (rank == RANK_2 && sq[t + step] == EMPTY) move_list_add(list, move_make(f, t + step));
+      if (square_relative_rank(f, w) == RANK_2 && sq[t + step] == EMPTY)
+        move_list_add(list, move_make(f, t + step));
     }
   }
 
