@@ -72,7 +72,8 @@ inline void gen_moves(move_list_t* list, const board_t* board) {
     } else {
       for (; *inc != 0; inc++) {
         int t = f + *inc;
-        if (sq[t] == EMPTY ? quiet : tactical && (sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+        if ((quiet && sq[t] == EMPTY) || (tactical && (sq[t] & enemy) != 0))
+          move_list_add(list, move_make(f, t));
       }
     }
   }
@@ -84,12 +85,10 @@ inline void gen_moves(move_list_t* list, const board_t* board) {
       if ((sq[t - 1] & enemy) != 0) move_list_add_pawn_move(list, f, t - 1);
       if ((sq[t + 1] & enemy) != 0) move_list_add_pawn_move(list, f, t + 1);
     }
-    if (sq[t] != EMPTY) continue;
-    if (square_is_back_rank(t)) {
-      if constexpr (tactical) move_list_add_promotions(list, move_make(f, t));
-    } else if constexpr (quiet) {
-      move_list_add(list, move_make(f, t));
-      if (square_relative_rank(f, w) == RANK_2 && sq[t + step] == EMPTY)
+    // A push onto the last rank promotes and is tactical; any other is quiet.
+    if ((square_is_back_rank(t) ? tactical : quiet) && sq[t] == EMPTY) {
+      move_list_add_pawn_move(list, f, t);
+      if (quiet && square_relative_rank(f, w) == RANK_2 && sq[t + step] == EMPTY)
         move_list_add(list, move_make(f, t + step));
     }
   }

@@ -126,6 +126,35 @@ inline void shift_piece(board_t* board, int from, int to, int p) {
   }
 }
 
+// Castling is rare: out of line, the rook's move does not weigh on the
+// registers of every other make.
+[[gnu::noinline]] void make_castle_rook(board_t* board, int king_to, int colour) {
+  const castle_rook_t& r = castle_rook[king_to];
+  if (r.from != 0) shift_piece<true>(board, r.from, r.to, ROOK_FLAG | colour_flag(colour));
+}
+
+inline void restore_state(board_t* board, const undo_record_t* u) {
+  board->side_to_move = u->side_to_move;
+  board->castling = u->castling;
+  board->en_passant = u->en_passant;
+  board->halfmove_clock = u->halfmove_clock;
+  board->psq_opening = u->psq_opening;
+  board->psq_endgame = u->psq_endgame;
+  board->hash_key = u->hash_key;
+  board->pawn_hash_key = u->pawn_hash_key;
+  board->material_hash_key = u->material_hash_key;
+  board->history_size--;
+}
+
+// Out of line for the same reason as make_castle_rook; the rook goes back
+// first, then the king.
+[[gnu::noinline]] void unmake_castle(board_t* board, int from, int to, const undo_record_t* u) {
+  const castle_rook_t& r = castle_rook[to];
+  if (r.from != 0) shift_piece<false>(board, r.to, r.from, ROOK_FLAG | colour_flag(u->side_to_move));
+  shift_piece<false>(board, to, from, board->squares[to]);
+  restore_state(board, u);
+}
+
 }  // namespace
 
 void board_remove_piece(board_t* board, int s, int p, bool update) {
@@ -209,23 +238,20 @@ void board_make_move(board_t* board, int m, undo_record_t* u) {
 
   shift_piece<true>(board, from, to, p);
 
-  if (move_is_castle(m)) {
-    const castle_rook_t& r = castle_rook[to];
-    if (r.from != 0) shift_piece<true>(board, r.from, r.to, ROOK_FLAG | colour_flag(w));
-  }
+  if (move_is_castle(m)) make_castle_rook(board, to, w);
 }
 
 void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
   int w = u->side_to_move;
   int from = move_from(m);
   int to = move_to(m);
+  if (move_is_castle(m)) {
+    unmake_castle(board, from, to, u);
+    return;
+  }
   int p = board->squares[to];
 
-  if (move_is_castle(m)) {
-    const castle_rook_t& r = castle_rook[to];
-    if (r.from != 0) shift_piece<false>(board, r.to, r.from, ROOK_FLAG | colour_flag(w));
-    shift_piece<false>(board, to, from, p);
-  } else if (move_is_promotion(m)) {
+  if (move_is_promotion(m)) {
     remove_piece<false>(board, to, p);
     put_piece<false>(board, from, pawn_of_colour[w], u->pawn_pos);
   } else {
@@ -233,15 +259,5 @@ void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
   }
 
   if (u->captured) put_piece<false>(board, u->capture_square, u->capture_piece, u->capture_pos);
-
-  board->side_to_move = u->side_to_move;
-  board->castling = u->castling;
-  board->en_passant = u->en_passant;
-  board->halfmove_clock = u->halfmove_clock;
-  board->psq_opening = u->psq_opening;
-  board->psq_endgame = u->psq_endgame;
-  board->hash_key = u->hash_key;
-  board->pawn_hash_key = u->pawn_hash_key;
-  board->material_hash_key = u->material_hash_key;
-  board->history_size--;
+  restore_state(board, u);
 }
