@@ -1,18 +1,22 @@
 # Thin wrapper around CMake; every target builds out of tree.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+PACKAGE_BUILD ?= build-package
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
 
-.PHONY: all build run test test-asan bench perft install package clean check-deps native pgo
+.PHONY: all build run test test-asan bench perft install package clean check-deps check-format native pgo
 
 all: build
 
+# As root, installs a missing package with apt-get; as any other user, names
+# the apt-get line and stops.
 check-deps:
-	@command -v cmake >/dev/null || { echo "cmake is missing: apt-get install cmake"; exit 1; }
-	@command -v g++ >/dev/null || { echo "g++ is missing: apt-get install g++"; exit 1; }
-	@test -f /usr/include/gtest/gtest.h || { echo "GoogleTest is missing: apt-get install libgtest-dev"; exit 1; }
+	@scripts/deps.sh --install build
+
+check-format:
+	scripts/check_format.sh
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
@@ -65,12 +69,16 @@ pgo: check-deps
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Debian package in $(BUILD): zorvek_<version>_<arch>.deb.
-package: build
-	cd $(BUILD) && cpack -G DEB
+# Debian package in $(PACKAGE_BUILD): zorvek_<version>_<arch>.deb, from a
+# build of its own whose programs link the system's libraries and go to
+# /usr/games.
+package: check-deps
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZORVEK_PACKAGE=ON -DZORVEK_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)
 
 # Fuzzing: the three fuzz targets, built with clang in build-fuzz, each run
 # for FUZZ_SECONDS (side by side). Needs clang and libclang-rt-14-dev.

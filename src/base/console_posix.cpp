@@ -49,10 +49,13 @@ void input_fill() {
   }
   if (input_capacity - input_end < 4096) {
     size_t grown_capacity = input_capacity == 0 ? 65536 : input_capacity * 2;
+    // The offset is taken before the call: the old pointer is not to be
+    // used once realloc has moved the buffer.
+    ptrdiff_t newline_at = input_newline != nullptr ? input_newline - input_buffer : -1;
     char* grown = (char*)realloc(input_buffer, grown_capacity);
     // The message is part of the engine's fixed error output, whatever the call.
     if (grown == nullptr) my_error_exit("my_malloc(): malloc(): %s\n", strerror(errno));
-    if (input_newline != nullptr) input_newline = grown + (input_newline - input_buffer);
+    if (newline_at >= 0) input_newline = grown + newline_at;
     input_buffer = grown;
     input_capacity = grown_capacity;
   }

@@ -342,15 +342,19 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
   material_probe(&material, board);
   pawn_probe(&pawn, board);
 
-  int opening = material.opening + board->psq_opening + pawn.opening;
-  int endgame = material.endgame + board->psq_endgame + pawn.endgame;
+  int material_op = material_opening(&material);
+  int material_eg = material_endgame(&material);
+  int pawn_op = pawn_opening(&pawn);
+  int pawn_eg = pawn_endgame(&pawn);
+  int opening = material_op + board->psq_opening + pawn_op;
+  int endgame = material_eg + board->psq_endgame + pawn_eg;
   if constexpr (kTerms) {
-    terms->material_opening = material.opening;
-    terms->material_endgame = material.endgame;
+    terms->material_opening = material_op;
+    terms->material_endgame = material_eg;
     terms->psq_opening = board->psq_opening;
     terms->psq_endgame = board->psq_endgame;
-    terms->pawn_opening = pawn.opening;
-    terms->pawn_endgame = pawn.endgame;
+    terms->pawn_opening = pawn_op;
+    terms->pawn_endgame = pawn_eg;
     terms->phase = material.phase;
   }
 

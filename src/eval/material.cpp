@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/option.h"
-#include "base/util.h"
 
 material_table_t material_table;
 int material_weight;
@@ -116,35 +115,18 @@ int material_side_flags_of(const material_side_t& me, const material_side_t& opp
   return flags;
 }
 
-// Mirrors on the 16 x 16 grid: files a <-> h, ranks 1 <-> 8.
-inline int material_mirror_file(int s) { return s ^ 0x0F; }
-inline int material_mirror_rank(int s) { return s ^ 0xF0; }
-
 }  // namespace
 
 void material_init() {
   material_weight = option_weight(option_get_int("Material"));
-  material_table.table = nullptr;
-  material_table.size = 0;
-  material_table.mask = 0;
+  entry_cache_reset(&material_table);
 }
 
-void material_alloc() {
-  material_table.size = 256;
-  material_table.mask = 255;
-  material_table.table = (material_entry_t*)my_malloc(sizeof(material_entry_t) * material_table.size);
-  memset(material_table.table, 0, sizeof(material_entry_t) * material_table.size);
-}
+void material_alloc() { entry_cache_alloc(&material_table, 256); }
 
 void material_probe(material_entry_t* out, const board_t* board) {
-  uint64_t key = board->material_hash_key;
-  material_entry_t* entry = &material_table.table[(uint32_t)key & material_table.mask];
-  uint32_t lock = (uint32_t)(key >> 32);
-  if (entry->lock != lock) {
-    material_analyse(entry, board);
-    entry->lock = lock;
-  }
-  *out = *entry;
+  entry_cache_probe<material_entry_t, material_analyse>(&material_table, board->material_hash_key, out,
+                                                        board);
 }
 
 void material_analyse(material_entry_t* out, const board_t* board) {
@@ -213,8 +195,10 @@ void material_analyse(material_entry_t* out, const board_t* board) {
     opening += sign * (80 * s.pawns + pieces);
     endgame += sign * (90 * s.pawns + pieces);
   }
-  out->opening = (int16_t)(opening * material_weight / 256);
-  out->endgame = (int16_t)(endgame * material_weight / 256);
+  // A colour has at most 15 men besides its king, so a balance stays well
+  // inside 16 bits.
+  out->unweighted_opening = (int16_t)opening;
+  out->unweighted_endgame = (int16_t)endgame;
 }
 
 namespace {
@@ -266,20 +250,20 @@ bool eval_known_draw(const board_t* board) {
       int wk = board_king_square(board, WHITE);
       int bk = board_king_square(board, BLACK);
       if (square_file(pawn) >= FILE_A + 4) {
-        pawn = material_mirror_file(pawn);
-        wk = material_mirror_file(wk);
-        bk = material_mirror_file(bk);
+        pawn = square_mirror_file(pawn);
+        wk = square_mirror_file(wk);
+        bk = square_mirror_file(bk);
       }
       return kpk_is_draw(pawn, wk, bk, board->side_to_move == BLACK);
     }
     case MAT_KKP: {
-      int pawn = material_mirror_rank(board->pawn_list[BLACK][0]);
-      int bk = material_mirror_rank(board_king_square(board, BLACK));
-      int wk = material_mirror_rank(board_king_square(board, WHITE));
+      int pawn = square_mirror_rank(board->pawn_list[BLACK][0]);
+      int bk = square_mirror_rank(board_king_square(board, BLACK));
+      int wk = square_mirror_rank(board_king_square(board, WHITE));
       if (square_file(pawn) >= FILE_A + 4) {
-        pawn = material_mirror_file(pawn);
-        wk = material_mirror_file(wk);
-        bk = material_mirror_file(bk);
+        pawn = square_mirror_file(pawn);
+        wk = square_mirror_file(wk);
+        bk = square_mirror_file(bk);
       }
       return kpk_is_draw(pawn, bk, wk, board->side_to_move == WHITE);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "eval/entry_cache.h"
 #include "position/board.h"
 
 // Recognised endings; White's material is named first.
@@ -55,20 +56,26 @@ struct material_entry_t {
   uint8_t side_flags[2];
   uint8_t scale[2];
   int16_t phase;
-  int16_t opening;
-  int16_t endgame;
+  // The balances before the Material weight, which is applied when they are
+  // read: weighted, a large weight would wrap these 16 bits.
+  int16_t unweighted_opening;
+  int16_t unweighted_endgame;
 };
 
 static_assert(sizeof(material_entry_t) == 16, "a probe copies one small record");
 
-struct material_table_t {
-  material_entry_t* table;
-  int size;
-  uint32_t mask;
-};
+// 256 entries, indexed by the material key.
+using material_table_t = entry_cache_t<material_entry_t>;
 
 extern material_table_t material_table;
 extern int material_weight;
+
+inline int material_opening(const material_entry_t* m) {
+  return m->unweighted_opening * material_weight / 256;
+}
+inline int material_endgame(const material_entry_t* m) {
+  return m->unweighted_endgame * material_weight / 256;
+}
 
 void material_init();
 void material_alloc();

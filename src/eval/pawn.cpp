@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/option.h"
-#include "base/util.h"
 
 pawn_table_t pawn_table;
 int pawn_structure_weight;
@@ -65,27 +64,13 @@ void pawn_init() {
   pawn_rank_bonus[RANK_5] = 77;
   pawn_rank_bonus[RANK_6] = 154;
   pawn_rank_bonus[RANK_7] = 256;
-  pawn_table.table = nullptr;
-  pawn_table.size = 0;
-  pawn_table.mask = 0;
+  entry_cache_reset(&pawn_table);
 }
 
-void pawn_alloc() {
-  pawn_table.size = 16384;
-  pawn_table.mask = 16383;
-  pawn_table.table = (pawn_entry_t*)my_malloc(sizeof(pawn_entry_t) * pawn_table.size);
-  memset(pawn_table.table, 0, sizeof(pawn_entry_t) * pawn_table.size);
-}
+void pawn_alloc() { entry_cache_alloc(&pawn_table, 16384); }
 
 void pawn_probe(pawn_entry_t* out, const board_t* board) {
-  uint64_t key = board->pawn_hash_key;
-  pawn_entry_t* entry = &pawn_table.table[(uint32_t)key & pawn_table.mask];
-  uint32_t lock = (uint32_t)(key >> 32);
-  if (entry->lock != lock) {
-    pawn_analyse(entry, board);
-    entry->lock = lock;
-  }
-  *out = *entry;
+  entry_cache_probe<pawn_entry_t, pawn_analyse>(&pawn_table, board->pawn_hash_key, out, board);
 }
 
 void pawn_analyse(pawn_entry_t* out, const board_t* board) {
@@ -160,8 +145,9 @@ void pawn_analyse(pawn_entry_t* out, const board_t* board) {
     }
   }
 
-  out->opening = (int16_t)((op[WHITE] - op[BLACK]) * pawn_structure_weight / 256);
-  out->endgame = (int16_t)((eg[WHITE] - eg[BLACK]) * pawn_structure_weight / 256);
+  // At most 8 pawns a colour, each adding at most 110 either way.
+  out->unweighted_opening = (int16_t)(op[WHITE] - op[BLACK]);
+  out->unweighted_endgame = (int16_t)(eg[WHITE] - eg[BLACK]);
 
   for (int c = 0; c < 2; c++) {
     int m = file_mask[c];

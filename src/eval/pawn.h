@@ -4,14 +4,17 @@
 
 #include <cstdint>
 
+#include "eval/entry_cache.h"
 #include "position/board.h"
 
 constexpr int PAWN_FLAG_RANK_2 = 1;
 
 struct pawn_entry_t {
   uint32_t lock;
-  int16_t opening;
-  int16_t endgame;
+  // Structure scores before the Pawn Structure weight, applied when they are
+  // read so that a large weight cannot wrap these 16 bits.
+  int16_t unweighted_opening;
+  int16_t unweighted_endgame;
   uint8_t flags[2];
   uint8_t passed_files[2];
   // Front pawn of a colour whose pawns share one file that no enemy pawn
@@ -19,14 +22,16 @@ struct pawn_entry_t {
   uint8_t lone_file_square[2];
 };
 
-struct pawn_table_t {
-  pawn_entry_t* table;
-  int size;
-  uint32_t mask;
-};
+static_assert(sizeof(pawn_entry_t) == 16, "the table's 16384 entries take 256 KiB");
+
+// 16384 entries, indexed by the pawn key.
+using pawn_table_t = entry_cache_t<pawn_entry_t>;
 
 extern pawn_table_t pawn_table;
 extern int pawn_structure_weight;
+
+inline int pawn_opening(const pawn_entry_t* p) { return p->unweighted_opening * pawn_structure_weight / 256; }
+inline int pawn_endgame(const pawn_entry_t* p) { return p->unweighted_endgame * pawn_structure_weight / 256; }
 
 // Indexed by relative rank index (4 = rank 1 .. 11 = rank 8), 0 outside.
 extern int rank_bit[16];

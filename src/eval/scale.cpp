@@ -4,8 +4,6 @@
 
 namespace {
 
-inline int scale_mirror_file(int s) { return s ^ 0x0F; }
-inline int scale_mirror_rank(int s) { return s ^ 0xF0; }
 inline int scale_promotion_square(int s) { return square_make(square_file(s), RANK_8); }
 
 // True when no bishop of the colour stands on a square of the given colour.
@@ -61,8 +59,8 @@ int draw_square_list(int list[DRAW_LIST_SIZE], const board_t* board, int colour)
   int first_pawn = board->pawn_list[colour][0];
   bool mirror_file = first_pawn != 0 && square_file(first_pawn) >= FILE_A + 4;
   for (int i = 0; i < n; i++) {
-    if (mirror_file) list[i] = scale_mirror_file(list[i]);
-    if (colour == BLACK) list[i] = scale_mirror_rank(list[i]);
+    if (mirror_file) list[i] = square_mirror_file(list[i]);
+    if (colour == BLACK) list[i] = square_mirror_rank(list[i]);
   }
   return n;
 }

@@ -117,6 +117,10 @@ inline int square_rank(int s) { return s >> 4; }
 inline bool square_is_back_rank(int s) { return square_on_back_rank_table[s] != 0; }
 inline int square_relative_rank(int s, int c) { return (s >> 4) ^ rank_flip[c]; }
 inline int square_make(int file, int rank) { return rank * 16 + file; }
+// On the 16 x 16 grid an index i and 15 - i trade places by XOR, so these
+// mirror files a <-> h and ranks 1 <-> 8.
+inline int square_mirror_file(int s) { return s ^ 0x0F; }
+inline int square_mirror_rank(int s) { return s ^ 0xF0; }
 inline int file_from_char(int c) { return c - 93; }
 inline int rank_from_char(int c) { return c - 45; }
 inline char file_to_char(int f) { return (char)(f + 93); }

@@ -1,5 +1,9 @@
 #include "shell/book.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +16,20 @@ constexpr long BOOK_RECORD_BYTES = 16;
 
 FILE* book_file = nullptr;
 int book_record_count = 0;
+
+// The file at path opened for reading if it is a regular file, else null.
+// The open does not block, so a FIFO whose writer never comes cannot hang
+// start-up; a FIFO, a directory or a device is then refused like a missing
+// file, since only a regular file can be sized.
+FILE* book_open_regular(const char* path) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  FILE* file = nullptr;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
+}
 
 }  // namespace
 
@@ -26,7 +44,7 @@ void book_open(const char* path) {
   if (book_file != nullptr) fclose(book_file);
   book_init();
 
-  FILE* file = fopen(path, "rb");
+  FILE* file = book_open_regular(path);
   if (file == nullptr) return;  // no book is a normal setting, not an error
 
   if (fseek(file, 0, SEEK_END) != 0) my_error_exit("book_open(): fseek(): %s\n", strerror(errno));

@@ -28,6 +28,10 @@ void startup_tables() {
 
 void startup_late_tables() {
   if (option_get_bool("OwnBook")) book_open(option_get_string("BookFile"));
+  startup_option_tables();
+}
+
+void startup_option_tables() {
   hash_alloc(&hash_table);
   pawn_init();
   pawn_alloc();

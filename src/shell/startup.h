@@ -5,6 +5,9 @@
 
 // option_init, then every constant table in its fixed order.
 void startup_tables();
-// Book, transposition table, pawn and material caches, piece-square table
-// and evaluation weights, from the current options.
+// The book, then startup_option_tables.
 void startup_late_tables();
+// Transposition table, pawn and material caches, piece-square table and
+// evaluation weights, from the current options: what the companion builds,
+// since none of its commands reads the book.
+void startup_option_tables();

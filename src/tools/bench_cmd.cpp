@@ -1,8 +1,6 @@
 // bench: fixed positions searched to a fixed depth; the node total is the
 // engine's behaviour signature.
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/clock.h"
@@ -56,23 +54,14 @@ const char* const bench_positions[] = {
     "k7/8/1QK5/8/8/8/8/8 b - - 0 1",
 };
 
-bool parse_depth(const char* text, int* depth) {
-  char* end = nullptr;
-  errno = 0;
-  long v = strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || v < 1 || v > DEPTH_MAX) return false;
-  *depth = (int)v;
-  return true;
-}
-
 }  // namespace
 
 int tool_bench(int argc, char** argv) {
   int depth = BENCH_DEFAULT_DEPTH;
-  if (argc > 2 || (argc == 2 && !parse_depth(argv[1], &depth))) {
+  if (argc > 2 || (argc == 2 && !tool_parse_depth(argv[1], DEPTH_MAX, &depth))) {
     return tool_usage("usage: zorvek-tool bench [DEPTH]");
   }
-  startup_late_tables();
+  startup_option_tables();
   // A search of its own, reading no input: the companion has none to give.
   search_context_t* ctx = (search_context_t*)my_malloc(sizeof(search_context_t));
   search_context_init(ctx, &hash_table, nullptr);

@@ -1,6 +1,5 @@
 // eval: the evaluation's terms for one position; bench --eval: its speed.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/clock.h"
@@ -59,17 +58,8 @@ int tool_eval(int argc, char** argv) {
   }
   if (first >= argc) return tool_usage(eval_usage);
 
-  // The FEN may come as one argument or as its six fields.
   char fen[512];
-  fen[0] = '\0';
-  size_t used = 0;
-  for (int i = first; i < argc; i++) {
-    size_t len = strlen(argv[i]);
-    if (used + len + 2 > sizeof(fen)) return tool_usage(eval_usage);
-    if (used > 0) fen[used++] = ' ';
-    memcpy(fen + used, argv[i], len + 1);
-    used += len;
-  }
+  if (!tool_join_fen(first, argc, argv, fen, sizeof(fen))) return tool_usage(eval_usage);
 
   // The weights are read by the option-dependent initialisation, so they go
   // in before it runs.
@@ -80,7 +70,7 @@ int tool_eval(int argc, char** argv) {
       option_set(weight_options[i], text);
     }
   }
-  startup_late_tables();
+  startup_option_tables();
   board_from_fen(&eval_tool_board, fen);
 
   eval_terms_t t;
@@ -119,6 +109,7 @@ const char* const eval_speed_fens[] = {
 // difference is the evaluation's time with the board hot in cache, as in a
 // search. Each timing is the best of a few runs to damp machine noise.
 constexpr int EVAL_SPEED_RUNS = 5;
+constexpr int EVAL_SPEED_DEPTH_MAX = 5;
 
 struct eval_speed_t {
   long long nodes;
@@ -158,13 +149,9 @@ double eval_speed_run(eval_speed_t* s, int depth) {
 int tool_eval_speed(int argc, char** argv) {
   int depth = 3;
   if (argc > 3) return tool_usage(eval_speed_usage);
-  if (argc == 3) {
-    char* end = nullptr;
-    long v = strtol(argv[2], &end, 10);
-    if (end == argv[2] || *end != '\0' || v < 1 || v > 5) return tool_usage(eval_speed_usage);
-    depth = (int)v;
-  }
-  startup_late_tables();
+  if (argc == 3 && !tool_parse_depth(argv[2], EVAL_SPEED_DEPTH_MAX, &depth))
+    return tool_usage(eval_speed_usage);
+  startup_option_tables();
 
   eval_speed_t s;
   // Fills the pawn and material caches.

@@ -1,8 +1,6 @@
 // perft, keys and see: the position subsystem seen from the command line.
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/clock.h"
@@ -18,6 +16,8 @@ namespace {
 
 board_t tool_board;
 
+constexpr int PERFT_DEPTH_MAX = 20;
+
 uint64_t perft_count(board_t* board, int depth) {
   move_list_t list;
   gen_all_legal_moves(&list, board);
@@ -32,21 +32,13 @@ uint64_t perft_count(board_t* board, int depth) {
   return total;
 }
 
-bool parse_depth(const char* text, int* depth) {
-  char* end = nullptr;
-  errno = 0;
-  long v = strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || v < 1 || v > 20) return false;
-  *depth = (int)v;
-  return true;
-}
-
 }  // namespace
 
 int tool_perft(int argc, char** argv) {
   int depth = 0;
-  if (argc != 3 || !parse_depth(argv[1], &depth)) return tool_usage("usage: zorvek-tool perft DEPTH FEN");
-  startup_late_tables();
+  if (argc != 3 || !tool_parse_depth(argv[1], PERFT_DEPTH_MAX, &depth))
+    return tool_usage("usage: zorvek-tool perft DEPTH FEN");
+  startup_option_tables();
   board_from_fen(&tool_board, argv[2]);
   move_list_t list;
   gen_all_legal_moves(&list, &tool_board);
@@ -81,7 +73,7 @@ int tool_perft(int argc, char** argv) {
 
 int tool_keys(int argc, char** argv) {
   if (argc < 2) return tool_usage("usage: zorvek-tool keys FEN [MOVE...]");
-  startup_late_tables();
+  startup_option_tables();
   board_from_fen(&tool_board, argv[1]);
   // Check every move before playing any of them.
   board_t probe;
@@ -107,7 +99,7 @@ int tool_keys(int argc, char** argv) {
 
 int tool_see(int argc, char** argv) {
   if (argc != 3) return tool_usage("usage: zorvek-tool see FEN MOVE");
-  startup_late_tables();
+  startup_option_tables();
   board_from_fen(&tool_board, argv[1]);
   int m = move_from_text(argv[2], &tool_board);
   move_list_t list;

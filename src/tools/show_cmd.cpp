@@ -2,7 +2,6 @@
 // by eye: diagram, state, keys and the legal moves.
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 
 #include "position/board.h"
 #include "position/fen.h"
@@ -32,17 +31,9 @@ void show_castling_text(int castling, char* buf) {
 
 int tool_show(int argc, char** argv) {
   if (argc < 2) return tool_usage(show_usage);
-  // The FEN may come as one argument or as its six fields.
   char fen[512];
-  size_t used = 0;
-  for (int i = 1; i < argc; i++) {
-    size_t len = strlen(argv[i]);
-    if (used + len + 2 > sizeof(fen)) return tool_usage(show_usage);
-    if (used > 0) fen[used++] = ' ';
-    memcpy(fen + used, argv[i], len + 1);
-    used += len;
-  }
-  startup_late_tables();
+  if (!tool_join_fen(1, argc, argv, fen, sizeof(fen))) return tool_usage(show_usage);
+  startup_option_tables();
   board_from_fen(&show_board, fen);
   const board_t* b = &show_board;
 

@@ -1,6 +1,8 @@
 // Subcommands of the companion tool. Each returns the process exit status.
 #pragma once
 
+#include <cstddef>
+
 int tool_perft(int argc, char** argv);
 int tool_keys(int argc, char** argv);
 int tool_see(int argc, char** argv);
@@ -12,6 +14,13 @@ int tool_state(int argc, char** argv);
 
 // Usage line on stderr, status 2.
 int tool_usage(const char* text);
+
+// A depth written as plain decimal digits, 1 to max; no blank, sign or
+// trailing text.
+bool tool_parse_depth(const char* text, int max, int* depth);
+// argv[first..argc) joined by single blanks into fen, so a FEN may come as
+// one argument or as its six fields; false when it does not fit in size.
+bool tool_join_fen(int first, int argc, char** argv, char* fen, size_t size);
 
 // A one-line progress note on standard error for commands that can run for
 // minutes. It appears only when standard error is a terminal and only after

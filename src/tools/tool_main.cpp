@@ -2,6 +2,7 @@
 // evaluation breakdown, position display, bench).
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,8 @@ namespace {
 
 const char usage_text[] =
     "usage: zorvek-tool perft DEPTH FEN | keys FEN [MOVE...] | see FEN MOVE | "
-    "eval [--weights M,A,K,P,PP] FEN | show FEN | bench [DEPTH] | bench --eval [DEPTH] | --help";
+    "eval [--weights M,A,K,P,PP] FEN | show FEN | state FEN [MOVE...] | bench [DEPTH] | "
+    "bench --eval [DEPTH] | --help | --version";
 
 struct tool_help_t {
   const char* name;
@@ -92,7 +94,8 @@ int tool_print_help() {
   printf("  %-38s %s\n", "--version", "print the version");
   printf(
       "\nExit status: 0 on success, 2 for bad arguments, 1 when the engine\n"
-      "code rejects its input (e.g. a malformed FEN) with a message.\n");
+      "code rejects its input (a malformed FEN, an illegal position) or the\n"
+      "output cannot be written, with a message on standard error.\n");
   return 0;
 }
 
@@ -134,17 +137,31 @@ void tool_progress_clear(tool_progress_t* progress) {
   progress->width = 0;
 }
 
-int main(int argc, char** argv) {
+namespace {
+
+// `COMMAND --help`, and `bench --eval --help` for the second form of bench.
+// A word after the flag makes it a usage error; null when no help is asked.
+const tool_help_t* tool_help_request(int argc, char** argv, bool* extra) {
+  int flag = argc >= 3 && strcmp(argv[1], "bench") == 0 && strcmp(argv[2], "--eval") == 0 ? 3 : 2;
+  if (argc <= flag || !tool_is_help_flag(argv[flag])) return nullptr;
+  *extra = argc > flag + 1;
+  return tool_help_find(argv[1]);
+}
+
+int tool_run(int argc, char** argv) {
   if (argc < 2) return tool_usage(usage_text);
-  setvbuf(stdout, nullptr, _IOLBF, 0);
-  if (tool_is_help_flag(argv[1])) return tool_print_help();
+  if (tool_is_help_flag(argv[1])) return argc == 2 ? tool_print_help() : tool_usage(usage_text);
   if (strcmp(argv[1], "--version") == 0) {
+    if (argc != 2) return tool_usage(usage_text);
     printf("zorvek-tool %s\n", ZORVEK_VERSION);
     return 0;
   }
-  if (argc >= 3 && tool_is_help_flag(argv[2])) {
-    const tool_help_t* h = tool_help_find(argv[1]);
-    if (h != nullptr) return tool_print_command_help(h);
+  bool extra = false;
+  const tool_help_t* help = tool_help_request(argc, argv, &extra);
+  if (help != nullptr) {
+    if (!extra) return tool_print_command_help(help);
+    fprintf(stderr, "usage: zorvek-tool %s\n", help->synopsis);
+    return 2;
   }
   startup_tables();
   const char* cmd = argv[1];
@@ -161,4 +178,26 @@ int main(int argc, char** argv) {
     return tool_bench(sub_argc, sub_argv);
   }
   return tool_usage(usage_text);
+}
+
+// Output that did not arrive (a full disk, a closed file) must not pass for
+// success: a script would take the missing lines for an answer.
+bool tool_stdout_written() {
+  bool ok = ferror(stdout) == 0;
+  errno = 0;
+  if (fclose(stdout) != 0) {
+    fprintf(stderr, "zorvek-tool: cannot write standard output: %s\n", strerror(errno));
+    return false;
+  }
+  if (!ok) fprintf(stderr, "zorvek-tool: cannot write standard output\n");
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  int status = tool_run(argc, argv);
+  if (!tool_stdout_written()) return 1;
+  return status;
 }

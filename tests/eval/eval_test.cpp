@@ -272,13 +272,52 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   EXPECT_EQ(t.king_safety_opening, -13);
 }
 
+// Nine queens up at 400 % is a balance of 10865 x 4: past 16 bits, yet its
+// sign and value must survive the material cache, for either colour.
+TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
+  option_set("Material", "400");
+  eval_reinit_tables();
+  struct wrap_case_t {
+    const char* fen;
+    int material_op, material_eg;
+    int score;  // side to move
+  };
+  const wrap_case_t cases[] = {
+      {"6nk/6pp/8/8/8/QQQQQ3/QQQQ4/RRBBNNK1 w - - 0 1", 43460, 43380, VALUE_MATE_THRESHOLD},
+      {"rrbbnnk1/qqqq4/qqqqq3/8/8/8/6PP/6NK b - - 0 1", -43460, -43380, VALUE_MATE_THRESHOLD},
+  };
+  for (const wrap_case_t& c : cases) {
+    auto board = eval_board(c.fen);
+    // The breakdown fills the entry, the search's evaluation then hits it.
+    eval_terms_t t;
+    EXPECT_EQ(eval_position_terms(board.get(), &t), c.score) << c.fen;
+    EXPECT_EQ(t.material_opening, c.material_op) << c.fen;
+    EXPECT_EQ(t.material_endgame, c.material_eg) << c.fen;
+    EXPECT_EQ(eval_position(board.get()), c.score) << c.fen;
+  }
+}
+
+// Tripled and doubled isolated pawns, -160 and -260 at 100 %: at the largest
+// weight used exactly (12800 %, times 128) both leave 16 bits.
+TEST_F(EvalWeights, LargePawnStructureWeightKeepsTheScoreExact) {
+  option_set("Pawn Structure", "12800");
+  eval_reinit_tables();
+  auto board = eval_board("4k3/8/8/8/P1P5/P1P1P3/P1P1P3/4K3 w - - 0 1");
+  for (int pass = 0; pass < 2; pass++) {
+    eval_terms_t t;
+    eval_position_terms(board.get(), &t);
+    EXPECT_EQ(t.pawn_opening, -160 * 128) << "pass " << pass;
+    EXPECT_EQ(t.pawn_endgame, -260 * 128) << "pass " << pass;
+  }
+}
+
 TEST(Eval, WeightsAreReadOnlyByInitialisation) {
   option_set("Pawn Structure", "0");
   option_set("Passed Pawns", "0");
   auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
   pawn_entry_t e;
   pawn_analyse(&e, board.get());
-  EXPECT_EQ(e.opening, -20);
+  EXPECT_EQ(pawn_opening(&e), -20);
   EXPECT_EQ(eval_position(board.get()), 155);
   option_set("Pawn Structure", "100");
   option_set("Passed Pawns", "100");

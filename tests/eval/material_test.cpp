@@ -66,8 +66,8 @@ TEST_P(MaterialCases, EntryFromPieceCounts) {
   EXPECT_EQ(m.scale[WHITE], c.scale_white);
   EXPECT_EQ(m.scale[BLACK], c.scale_black);
   EXPECT_EQ(m.phase, c.phase);
-  EXPECT_EQ(m.opening, c.opening);
-  EXPECT_EQ(m.endgame, c.endgame);
+  EXPECT_EQ(m.unweighted_opening, c.opening);
+  EXPECT_EQ(m.unweighted_endgame, c.endgame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, MaterialCases, ::testing::ValuesIn(material_cases));
@@ -188,8 +188,8 @@ TEST(MaterialTable, ProbeReturnsAFreshAnalysis) {
         ASSERT_EQ(probed.scale[0], fresh.scale[0]);
         ASSERT_EQ(probed.scale[1], fresh.scale[1]);
         ASSERT_EQ(probed.phase, fresh.phase);
-        ASSERT_EQ(probed.opening, fresh.opening);
-        ASSERT_EQ(probed.endgame, fresh.endgame);
+        ASSERT_EQ(probed.unweighted_opening, fresh.unweighted_opening);
+        ASSERT_EQ(probed.unweighted_endgame, fresh.unweighted_endgame);
         checked++;
       }
     });

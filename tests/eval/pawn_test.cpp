@@ -48,8 +48,8 @@ TEST_P(PawnCases, Structure) {
   board_from_fen(board.get(), c.fen);
   pawn_entry_t e;
   pawn_analyse(&e, board.get());
-  EXPECT_EQ(e.opening, c.opening);
-  EXPECT_EQ(e.endgame, c.endgame);
+  EXPECT_EQ(e.unweighted_opening, c.opening);
+  EXPECT_EQ(e.unweighted_endgame, c.endgame);
   EXPECT_EQ(e.flags[WHITE], c.flags_white);
   EXPECT_EQ(e.flags[BLACK], c.flags_black);
   EXPECT_EQ(e.passed_files[WHITE], c.passed_white);
@@ -108,8 +108,8 @@ TEST(PawnTable, ProbeReturnsAFreshAnalysis) {
         pawn_probe(&probed, b);
         pawn_analyse(&fresh, b);
         ASSERT_EQ(probed.lock, (uint32_t)(b->pawn_hash_key >> 32));
-        ASSERT_EQ(probed.opening, fresh.opening);
-        ASSERT_EQ(probed.endgame, fresh.endgame);
+        ASSERT_EQ(probed.unweighted_opening, fresh.unweighted_opening);
+        ASSERT_EQ(probed.unweighted_endgame, fresh.unweighted_endgame);
         for (int c = 0; c < 2; c++) {
           ASSERT_EQ(probed.flags[c], fresh.flags[c]);
           ASSERT_EQ(probed.passed_files[c], fresh.passed_files[c]);

@@ -1,12 +1,19 @@
+// The book file: whole records counted, and anything that is not a regular
+// file (a FIFO above all, whose open would wait for a writer) taken as no
+// book, in the module and through both programs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/book.h"
+#include "support/tool_run.h"
 
 namespace {
 
@@ -22,6 +29,7 @@ class Book : public ::testing::Test {
     // Opening a missing file closes whatever the test left open.
     book_open((dir_ + "/closed").c_str());
     for (const std::string& f : files_) unlink(f.c_str());
+    for (const std::string& d : dirs_) rmdir(d.c_str());
     rmdir(dir_.c_str());
   }
   std::string write_file(const char* name, size_t bytes) {
@@ -33,8 +41,22 @@ class Book : public ::testing::Test {
     files_.push_back(path);
     return path;
   }
+  // A FIFO that no one ever writes to.
+  std::string make_fifo(const char* name) {
+    std::string path = dir_ + "/" + name;
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    files_.push_back(path);
+    return path;
+  }
+  std::string make_dir(const char* name) {
+    std::string path = dir_ + "/" + name;
+    EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
+    dirs_.push_back(path);
+    return path;
+  }
   std::string dir_;
   std::vector<std::string> files_;
+  std::vector<std::string> dirs_;
 };
 
 TEST_F(Book, MissingFileIsSilentAndEmpty) {
@@ -69,17 +91,56 @@ TEST_F(Book, FailedOpenDropsPreviousBook) {
   EXPECT_EQ(book_size(), 0);
 }
 
-TEST(BookDeathTest, UnseekableFileIsFatal) {
-  // A pipe opens fine but cannot be sought to its end.
-  EXPECT_EXIT(
-      {
-        int fds[2];
-        if (pipe(fds) != 0) exit(2);
-        const std::string path = "/proc/self/fd/" + std::to_string(fds[0]);
-        book_open(path.c_str());
-        exit(3);
-      },
-      ::testing::ExitedWithCode(1), "^book_open\\(\\): fseek\\(\\): Illegal seek\n$");
+// The FIFO is tried through the programs below, under a timeout: an open that
+// blocks would hang this process.
+TEST_F(Book, AnythingButARegularFileCountsAsMissing) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string paths[] = {make_dir("dir.bin"), "/proc/self/fd/" + std::to_string(fds[0]), "/dev/null"};
+  for (const std::string& path : paths) {
+    book_open(write_file("two.bin", 32).c_str());
+    ASSERT_EQ(book_size(), 2);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    book_open(path.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << path;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << path;
+    EXPECT_FALSE(book_is_open()) << path;
+    EXPECT_EQ(book_size(), 0) << path;
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// The engine must answer `isready` and honour `quit` with the FIFO as its
+// book; input stays open, so only `quit` can end it.
+void expect_engine_ignores_book(engine_process_t* engine, const std::string& setoption) {
+  ASSERT_NE(engine, nullptr);
+  if (!setoption.empty()) engine->send(setoption);
+  engine->send("isready");
+  std::vector<std::string> lines;
+  EXPECT_TRUE(engine->read_until("readyok", &lines, 10000)) << "no readyok: the book open blocked";
+  engine->send("quit");
+  EXPECT_EQ(engine->wait_exit(10000), 0);
+  EXPECT_EQ(engine->read_stderr(), "");
+}
+
+TEST_F(Book, FifoAsBookFileDoesNotHangTheEngine) {
+  engine_process_t engine;
+  expect_engine_ignores_book(&engine, "setoption name BookFile value " + make_fifo("book.fifo"));
+}
+
+TEST_F(Book, FifoUnderTheDefaultNameDoesNotHangTheEngine) {
+  make_fifo("book_small.bin");
+  std::unique_ptr<engine_process_t> engine = start_in_folder(dir_, "zorvek");
+  expect_engine_ignores_book(engine.get(), "");
+}
+
+TEST_F(Book, CompanionOpensNoBook) {
+  make_fifo("book_small.bin");
+  tool_run_t r = run_tool({"show", "8/8/8/8/8/8/8/K6k w - - 0 1"}, dir_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(tool_has_line(r, "legal moves 3: a1b1 a1a2 a1b2"));
 }
 
 }  // namespace

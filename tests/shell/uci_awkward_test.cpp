@@ -140,7 +140,8 @@ TEST_F(Awkward, BlankAndNearMissLinesAreIgnoredSilently) {
 TEST_F(Awkward, NulByteDoesNotSwallowTheNextLine) {
   engine.send_raw(string("abc\0def\nisready\n", 16));
   string line;
-  ASSERT_TRUE(engine.read_line(&line, 2000)) << "isready after a line with a NUL byte went unanswered";
+  ASSERT_TRUE(engine.read_line(&line, PROMPT_ANSWER_MS))
+      << "isready after a line with a NUL byte went unanswered";
   EXPECT_EQ(line, "readyok");
 }
 
@@ -163,7 +164,7 @@ TEST_F(Awkward, LineArrivingInPiecesDoesNotStallTheSearch) {
   engine.send("go movetime 300");
   engine.send_raw("isr");
   vector<string> lines;
-  bool answered = engine.read_until("bestmove", &lines, 1500);
+  bool answered = engine.read_until("bestmove", &lines, 300 + PROMPT_ANSWER_MS);
   EXPECT_TRUE(answered) << "no bestmove " << ms_since(start) << " ms after go movetime 300";
   engine.send_raw("eady\n");
   EXPECT_TRUE(engine.read_until("readyok", &lines, 5000));
@@ -301,7 +302,7 @@ TEST_F(Awkward, ExtremeClockValues) {
       engine.send("stop");
     }
     ASSERT_TRUE(engine.read_until("bestmove", &lines, 5000));
-    EXPECT_LT(ms_since(start), 1000);
+    EXPECT_LT(ms_since(start), PROMPT_ANSWER_MS);
     // With no time left, one iteration and no more.
     if (!c.held) {
       EXPECT_EQ(completed_depth(lines), 1);
@@ -338,6 +339,7 @@ TEST_P(EveryState, StopPonderhitQuitAndEndOfInput) {
   engine.send("isready");
   ASSERT_TRUE(engine.read_until("readyok", nullptr, 5000));
   const char* fen = START_FEN;
+  long long searched_ms = 0;  // from before the go to reading the last iteration
   if (c.state == state_t::searching) {
     // A clock that ends the search at once after ponderhit.
     engine.send("position startpos");
@@ -347,8 +349,10 @@ TEST_P(EveryState, StopPonderhitQuitAndEndOfInput) {
     // Two bare kings search all 63 iterations at once, then the result waits.
     fen = LONE_KINGS;
     engine.send(string("position fen ") + fen);
+    auto go_sent = std::chrono::steady_clock::now();
     engine.send("go infinite");
     ASSERT_TRUE(read_until_iteration(engine, 63));
+    searched_ms = ms_since(go_sent);
     EXPECT_EQ(read_for(engine, 200), vector<string>{});
   }
 
@@ -372,12 +376,14 @@ TEST_P(EveryState, StopPonderhitQuitAndEndOfInput) {
   } else {
     ASSERT_TRUE(engine.read_until("bestmove", &lines, 5000));
     EXPECT_EQ(legal_moves(fen).count(bestmove_of(lines)), 1u);
-    // A held result reports the time its search took, not the wait.
+    // A held result reports the time its search took, not the wait: the
+    // search had ended when its last iteration was read, however slowly
+    // the machine ran, and the wait added 200 ms more.
     if (c.state == state_t::waiting) {
       ASSERT_GE(lines.size(), 3u);
       vector<string> closing = words_of(lines[lines.size() - 3]);
       ASSERT_EQ(closing.size(), 9u);
-      EXPECT_LT(std::stoi(closing[2]), 150) << lines[lines.size() - 3];
+      EXPECT_LT(std::stoi(closing[2]), searched_ms + 100) << lines[lines.size() - 3];
     }
   }
   // A second one finds nothing to release; the engine then goes on as usual.

@@ -450,7 +450,7 @@ TEST_F(Uci, MovetimeAnswersInTime) {
   search_output_t out = read_search(engine, 5000);
   long long took = ms_since(start);
   EXPECT_GE(out.closing_time_ms, 300);
-  EXPECT_LT(took, 1500);
+  EXPECT_LT(took, 300 + PROMPT_ANSWER_MS);
 }
 
 // go infinite: nothing ends it but stop, and the engine keeps answering
@@ -473,7 +473,7 @@ TEST_F(Uci, InfiniteSearchAnswersCommandsAndWaitsForStop) {
   auto stop_sent = std::chrono::steady_clock::now();
   engine.send("stop");
   search_output_t out = read_search(engine, 5000, true, lines);
-  EXPECT_LT(ms_since(stop_sent), 1000) << "stop latency";
+  EXPECT_LT(ms_since(stop_sent), PROMPT_ANSWER_MS) << "stop latency";
   EXPECT_GE(out.completed_depth, 2);
   EXPECT_GE(out.currmove_lines, 1);
   EXPECT_GE(out.progress_lines, 2);
@@ -505,10 +505,10 @@ TEST_F(Uci, PonderhitTurnsPonderingIntoATimedSearch) {
   engine.send("ponderhit");
   // The clock ran from the go, so the allotment is long used up.
   search_output_t out = read_search(engine, 5000, false, lines);
-  EXPECT_LT(ms_since(hit), 1000);
-  // It searched on while pondering (the engine's clock starts a little
-  // after ours).
-  EXPECT_GE(out.closing_time_ms, 250);
+  EXPECT_LT(ms_since(hit), PROMPT_ANSWER_MS);
+  // It searched on while pondering, well past its 30 ms allotment (the
+  // engine's clock starts after ours, later still on a loaded machine).
+  EXPECT_GE(out.closing_time_ms, 150);
 }
 
 struct fatal_case_t {

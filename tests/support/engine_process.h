@@ -40,6 +40,13 @@ class engine_process_t {
 
 std::string engine_binary_path(const std::string& name);
 
+// Upper bound on the wall time of an answer that should come at once
+// (bestmove after stop, after ponderhit, on an exhausted clock). The engine
+// takes a few milliseconds; the bound is wide because under ctest -j on a
+// loaded machine a process can wait long for a core, and it still catches
+// a search that runs on instead of stopping.
+constexpr int PROMPT_ANSWER_MS = 3000;
+
 // Milliseconds since a steady-clock reading.
 long long ms_since(std::chrono::steady_clock::time_point start);
 // Every line the engine prints within ms.

@@ -7,28 +7,15 @@
 #include <vector>
 
 #include "position/fen.h"
-#include "support/engine_process.h"
+#include "support/tool_run.h"
 
 namespace {
 
-struct state_run_t {
-  int status;
-  std::vector<std::string> out;
-  std::string err;
-};
-
-state_run_t run_state(const std::string& fen, const std::string& moves) {
+tool_run_t run_state(const std::string& fen, const std::string& moves) {
   std::vector<std::string> args = {"state", fen};
   std::istringstream words(moves);
   for (std::string w; words >> w;) args.push_back(w);
-  engine_process_t tool("zorvek-tool", args);
-  tool.close_input();
-  state_run_t r;
-  std::string line;
-  while (tool.read_line(&line, 20000)) r.out.push_back(line);
-  r.status = tool.wait_exit(20000);
-  r.err = tool.read_stderr();
-  return r;
+  return run_tool(args);
 }
 
 struct state_case_t {
@@ -56,7 +43,7 @@ class ToolState : public ::testing::TestWithParam<state_case_t> {};
 
 TEST_P(ToolState, TellsHowTheGameStands) {
   const state_case_t& c = GetParam();
-  state_run_t r = run_state(c.fen, c.moves);
+  tool_run_t r = run_state(c.fen, c.moves);
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.out.size(), 2u);
   EXPECT_EQ(r.out[0].rfind("legal", 0), 0u);
@@ -73,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ToolState, ::testing::ValuesIn(state_cases),
                          });
 
 TEST(ToolStateMoves, ListsLegalMovesInCanonicalOrder) {
-  state_run_t r = run_state(START_FEN, "");
+  tool_run_t r = run_state(START_FEN, "");
   ASSERT_EQ(r.out.size(), 2u);
   EXPECT_EQ(r.out[0],
             "legal b1a3 b1c3 g1f3 g1h3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 "
@@ -81,7 +68,7 @@ TEST(ToolStateMoves, ListsLegalMovesInCanonicalOrder) {
 }
 
 TEST(ToolStateMoves, RefusesAnIllegalMoveWithStatusTwo) {
-  state_run_t r = run_state(START_FEN, "e2e4 e7e5 e1g1");
+  tool_run_t r = run_state(START_FEN, "e2e4 e7e5 e1g1");
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(r.out.empty());
   EXPECT_NE(r.err.find("illegal move \"e1g1\""), std::string::npos) << r.err;

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The Debian packages the project needs, in one list: the Makefile asks for
+# the build set before it configures, .ci/run for the CI set.
+#
+# usage: scripts/deps.sh --check|--install|--list [build|ci]
+#   --check    exit 1 with the apt-get line to run if a package is missing
+#   --install  as root, install what is missing with apt-get and go on; as
+#              any other user, the same as --check
+#   --list     print the packages of the set, one a line
+# The set is build (configure, build, test) unless ci is named.
+set -euo pipefail
+
+# Each package with what shows it is there: a command on PATH, or a file
+# (a shell pattern) for a package that installs no command. A tool that
+# came some other way counts, so nobody is asked to install what works.
+build_set=(
+  "cmake cmake"
+  "g++ g++"
+  "make make"
+  "libgtest-dev /usr/include/gtest/gtest.h"
+)
+ci_set=(
+  "${build_set[@]}"
+  "git git"
+  "python3 python3"
+  "clang-format clang-format"
+  "clang clang++"
+  "libclang-rt-14-dev /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a"
+  "dpkg-dev dpkg-shlibdeps"
+  "groff-base groff"
+  "lintian lintian"
+)
+
+usage() {
+  echo "usage: $0 --check|--install|--list [build|ci]" >&2
+  exit 2
+}
+
+mode="${1:-}"
+set_name="${2:-build}"
+[ $# -le 2 ] || usage
+case "$mode" in --check | --install | --list) ;; *) usage ;; esac
+case "$set_name" in
+  build) entries=("${build_set[@]}") ;;
+  ci) entries=("${ci_set[@]}") ;;
+  *) usage ;;
+esac
+
+present() {
+  local probe="$1" f
+  if [ "${probe#/}" = "$probe" ]; then
+    command -v "$probe" >/dev/null
+    return
+  fi
+  for f in $probe; do
+    [ -e "$f" ] && return 0
+  done
+  return 1
+}
+
+missing_packages() {
+  local entry
+  for entry in "${entries[@]}"; do
+    present "${entry#* }" || echo "${entry%% *}"
+  done
+}
+
+if [ "$mode" = --list ]; then
+  for entry in "${entries[@]}"; do echo "${entry%% *}"; done
+  exit 0
+fi
+
+mapfile -t missing < <(missing_packages)
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$mode" = --check ] || [ "$(id -u)" != 0 ]; then
+  echo "missing packages: ${missing[*]}; install them as root with:" >&2
+  echo "  apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+command -v apt-get >/dev/null || {
+  echo "missing packages: ${missing[*]}, and no apt-get to install them with" >&2
+  exit 1
+}
+echo "installing missing packages: ${missing[*]}" >&2
+# A fresh machine may have no package lists yet.
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+mapfile -t still < <(missing_packages)
+if [ ${#still[@]} -gt 0 ]; then
+  echo "still missing after apt-get install: ${still[*]}" >&2
+  exit 1
+fi

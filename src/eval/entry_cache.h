@@ -1,0 +1,49 @@
+// The direct-mapped cache behind the material and pawn tables: an entry
+// computed from a board is kept at the slot its key picks, and reused while
+// the key's upper half matches the entry's lock.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "base/util.h"
+#include "position/board.h"
+
+template <typename Entry>
+struct entry_cache_t {
+  Entry* table;
+  int size;
+  uint32_t mask;
+};
+
+// No memory until entry_cache_alloc.
+template <typename Entry>
+void entry_cache_reset(entry_cache_t<Entry>* cache) {
+  cache->table = nullptr;
+  cache->size = 0;
+  cache->mask = 0;
+}
+
+// size is a power of two; the entries start zeroed.
+template <typename Entry>
+void entry_cache_alloc(entry_cache_t<Entry>* cache, int size) {
+  cache->size = size;
+  cache->mask = (uint32_t)(size - 1);
+  cache->table = (Entry*)my_malloc(sizeof(Entry) * size);
+  memset(cache->table, 0, sizeof(Entry) * size);
+}
+
+// One slot per index and no buckets: a miss analyses the board into the slot,
+// replacing whatever it held, and the caller gets a copy either way.
+template <typename Entry, void (*Analyse)(Entry*, const board_t*)>
+inline void entry_cache_probe(entry_cache_t<Entry>* cache, uint64_t key, Entry* out, const board_t* board) {
+  static_assert(std::is_same_v<decltype(Entry::lock), uint32_t>, "the lock is the key's upper 32 bits");
+  Entry* entry = &cache->table[(uint32_t)key & cache->mask];
+  uint32_t lock = (uint32_t)(key >> 32);
+  if (entry->lock != lock) {
+    Analyse(entry, board);
+    entry->lock = lock;
+  }
+  *out = *entry;
+}
