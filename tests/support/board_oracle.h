@@ -67,43 +67,45 @@ inline std::string board_fault(const board_t* b) {
   if (b->side_to_move == WHITE) hash ^= key_random[780];
 
   for (int c = WHITE; c <= BLACK; c++) {
-    const std::string colour = "[" + to_string(c) + "]";
+    // Names are put together only for a failure: the fuzz targets run this
+    // after every move.
+    auto colour = [c] { return "[" + to_string(c) + "]"; };
     const char* names[2] = {"piece_list", "pawn_list"};
     const int* lists[2] = {b->piece_list[c], b->pawn_list[c]};
     const int counts[2] = {b->piece_count[c], b->pawn_count[c]};
     for (int kind = 0; kind < 2; kind++) {
-      const std::string name = names[kind] + colour;
+      auto name = [&] { return names[kind] + colour(); };
       const int* list = lists[kind];
       const int count = counts[kind];
       if (count != fresh_count[c][kind]) {
-        return name + " count " + to_string(count) + ", squares hold " + to_string(fresh_count[c][kind]);
+        return name() + " count " + to_string(count) + ", squares hold " + to_string(fresh_count[c][kind]);
       }
-      if (list[count] != 0) return name + " not ended by 0";
+      if (list[count] != 0) return name() + " not ended by 0";
       // Compared as sets: the order is listing and insertion order.
       int sorted_listed[16];
       std::copy(list, list + count, sorted_listed);
       std::sort(sorted_listed, sorted_listed + count);
       if (!std::equal(sorted_listed, sorted_listed + count, fresh[c][kind])) {
-        return name + " holds other squares than the board";
+        return name() + " holds other squares than the board";
       }
       for (int n = 0; n < count; n++) {
         if (b->list_index[list[n]] != n) {
-          return name + "[" + to_string(n) + "] = " + to_string(list[n]) + " but list_index says " +
+          return name() + "[" + to_string(n) + "] = " + to_string(list[n]) + " but list_index says " +
                  to_string(b->list_index[list[n]]);
         }
       }
     }
     if (b->squares[b->piece_list[c][0]] != (KING_FLAG | colour_flag(c)))
-      return "piece_list" + colour + "[0] is not the king";
+      return "piece_list" + colour() + "[0] is not the king";
     for (int n = 1; n < b->piece_count[c]; n++) {
       if (piece_type[b->squares[b->piece_list[c][n]]] > piece_type[b->squares[b->piece_list[c][n - 1]]]) {
-        return "piece_list" + colour + " not in descending type at " + to_string(n);
+        return "piece_list" + colour() + " not in descending type at " + to_string(n);
       }
     }
     for (int f = 0; f < 16; f++) {
       if (b->pawn_file_bits[c][f] != file_bits[c][f]) {
-        return "pawn_file_bits" + colour + "[" + to_string(f) + "] = " + to_string(b->pawn_file_bits[c][f]) +
-               ", fresh " + to_string(file_bits[c][f]);
+        return "pawn_file_bits" + colour() + "[" + to_string(f) +
+               "] = " + to_string(b->pawn_file_bits[c][f]) + ", fresh " + to_string(file_bits[c][f]);
       }
     }
   }
@@ -140,18 +142,18 @@ inline std::string board_difference(const board_t* a, const board_t* b) {
   if (memcmp(a->squares, b->squares, sizeof(a->squares)) != 0) return "squares";
   if (memcmp(a->list_index, b->list_index, sizeof(a->list_index)) != 0) return "list_index";
   for (int c = WHITE; c <= BLACK; c++) {
-    const std::string colour = "[" + to_string(c) + "]";
-    if (a->piece_count[c] != b->piece_count[c]) return "piece_count" + colour;
-    if (a->pawn_count[c] != b->pawn_count[c]) return "pawn_count" + colour;
+    auto colour = [c] { return "[" + to_string(c) + "]"; };
+    if (a->piece_count[c] != b->piece_count[c]) return "piece_count" + colour();
+    if (a->pawn_count[c] != b->pawn_count[c]) return "pawn_count" + colour();
     for (int n = 0; n <= a->piece_count[c]; n++) {
       if (a->piece_list[c][n] != b->piece_list[c][n]) {
-        return "piece_list" + colour + "[" + to_string(n) + "] " + to_string(a->piece_list[c][n]) + " vs " +
+        return "piece_list" + colour() + "[" + to_string(n) + "] " + to_string(a->piece_list[c][n]) + " vs " +
                to_string(b->piece_list[c][n]);
       }
     }
     for (int n = 0; n <= a->pawn_count[c]; n++) {
       if (a->pawn_list[c][n] != b->pawn_list[c][n]) {
-        return "pawn_list" + colour + "[" + to_string(n) + "] " + to_string(a->pawn_list[c][n]) + " vs " +
+        return "pawn_list" + colour() + "[" + to_string(n) + "] " + to_string(a->pawn_list[c][n]) + " vs " +
                to_string(b->pawn_list[c][n]);
       }
     }
