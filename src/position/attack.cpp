@@ -103,6 +103,28 @@ bool attack_is_square_attacked(const board_t* board, int s, int c) {
   return false;
 }
 
+bool attack_is_square_attacked_after(const board_t* board, int s, int c, int emptied_a, int emptied_b,
+                                     int filled) {
+  const int* sq = board->squares;
+  auto occupied = [&](int t) { return t == filled || (sq[t] != EMPTY && t != emptied_a && t != emptied_b); };
+  int pawn = pawn_of_colour[c];
+  int behind = s - pawn_step[c];
+  for (int f = behind - 1; f <= behind + 1; f += 2) {
+    if (sq[f] == pawn && f != emptied_a && f != emptied_b) return true;
+  }
+  for (const int* p = board->piece_list[c]; *p != 0; p++) {
+    int f = *p;
+    if (f == emptied_a || f == emptied_b) continue;
+    int delta = s - f;
+    if ((delta_mask[delta + 119] & sq[f]) == 0) continue;
+    int step = delta_step[delta + 119];
+    int t = f + step;
+    while (t != s && !occupied(t)) t += step;
+    if (t == s) return true;
+  }
+  return false;
+}
+
 bool attack_line_is_empty(const board_t* board, int from, int to) {
   int step = delta_step[to - from + 119];
   for (int t = from + step; t != to; t += step) {
@@ -125,7 +147,14 @@ bool attack_is_pinned(const board_t* board, int s, int c) {
   return (p & colour_flag(c ^ 1)) != 0 && (p & step_mask[d + 17]) != 0;
 }
 
-void attack_check_info(const board_t* board, check_info_t* info) {
+namespace {
+
+// The checkers of the king of the side to move, pawns first, then in the
+// opponent's piece-list order; the walk stops once it has found `most` (at
+// most three, the room the record has besides the terminator's slot).
+template <int most>
+inline int find_checkers(const board_t* board, check_info_t* info) {
+  static_assert(most <= 3, "the check record holds three squares");
   const int* sq = board->squares;
   int c = board->side_to_move;
   int o = c ^ 1;
@@ -133,8 +162,6 @@ void attack_check_info(const board_t* board, check_info_t* info) {
   int pawn = pawn_of_colour[o];
   int behind = k - pawn_step[o];
   int n = 0;
-  // The set-up refuses positions with three checkers and no move can make
-  // one, so two slots (plus the terminator) suffice.
   if (sq[behind + 1] == pawn) {
     info->checker_square[n] = behind + 1;
     info->checker_step[n] = 0;
@@ -145,7 +172,7 @@ void attack_check_info(const board_t* board, check_info_t* info) {
     info->checker_step[n] = 0;
     n++;
   }
-  for (const int* p = board->piece_list[o] + 1; *p != 0 && n < 2; p++) {
+  for (const int* p = board->piece_list[o] + 1; *p != 0 && n < most; p++) {
     int f = *p;
     int code = sq[f];
     if ((delta_mask[k - f + 119] & code) == 0) continue;
@@ -162,9 +189,23 @@ void attack_check_info(const board_t* board, check_info_t* info) {
     }
     n++;
   }
+  return n;
+}
+
+}  // namespace
+
+void attack_check_info(const board_t* board, check_info_t* info) {
+  // The set-up refuses positions with three checkers and no move can make
+  // one, so two slots (plus the terminator) suffice.
+  int n = find_checkers<2>(board, info);
   info->checker_count = n;
   info->checker_square[n] = 0;
   info->checker_step[n] = 0;
+}
+
+int attack_checker_count(const board_t* board) {
+  check_info_t scratch;
+  return find_checkers<3>(board, &scratch);
 }
 
 bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square) {

@@ -24,9 +24,16 @@ inline int attack_delta_line_step(int delta) { return delta_line_step[delta + 11
 inline int attack_step_mask(int step) { return step_mask[step + 17]; }
 
 bool attack_is_square_attacked(const board_t* board, int square, int colour);
+// The same test against the board with two squares emptied and one filled,
+// as a move would leave it; men of either colour on an emptied square are gone.
+bool attack_is_square_attacked_after(const board_t* board, int square, int colour, int emptied_a,
+                                     int emptied_b, int filled);
 bool attack_line_is_empty(const board_t* board, int from, int to);
 bool attack_is_pinned(const board_t* board, int square, int colour);
 void attack_check_info(const board_t* board, check_info_t* info);
+// The number of pieces giving check, counted up to three: the set-up needs
+// to see the third checker that the check record has no room for.
+int attack_checker_count(const board_t* board);
 bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square);
 bool board_is_legal(const board_t* board);
 bool board_in_check(const board_t* board);

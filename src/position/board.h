@@ -14,6 +14,9 @@ constexpr int CASTLE_WHITE_KING = 1;
 constexpr int CASTLE_WHITE_QUEEN = 2;
 constexpr int CASTLE_BLACK_KING = 4;
 constexpr int CASTLE_BLACK_QUEEN = 8;
+constexpr int CASTLE_WHITE = CASTLE_WHITE_KING | CASTLE_WHITE_QUEEN;
+constexpr int CASTLE_BLACK = CASTLE_BLACK_KING | CASTLE_BLACK_QUEEN;
+constexpr int CASTLE_ALL = CASTLE_WHITE | CASTLE_BLACK;
 
 struct board_t {
   int squares[256];

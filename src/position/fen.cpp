@@ -11,21 +11,6 @@ namespace {
 
 [[noreturn]] void position_error() { my_error_exit("board_init_list(): illegal position\n"); }
 
-// Pieces of the opponent that attack the king of the side to move.
-int board_checker_count(const board_t* board) {
-  const int* sq = board->squares;
-  int c = board->side_to_move;
-  int o = c ^ 1;
-  int k = board->piece_list[c][0];
-  int pawn = pawn_of_colour[o];
-  int behind = k - pawn_step[o];
-  int n = (sq[behind + 1] == pawn) + (sq[behind - 1] == pawn);
-  for (const int* p = board->piece_list[o] + 1; *p != 0; p++) {
-    if ((attack_delta_mask(k - *p) & sq[*p]) != 0 && attack_line_is_empty(board, *p, k)) n++;
-  }
-  return n;
-}
-
 }  // namespace
 
 void board_from_fen(board_t* board, const char* fen) {
@@ -121,7 +106,7 @@ void board_from_fen(board_t* board, const char* fen) {
 }
 
 void board_init_list(board_t* board) {
-  int* sq = board->squares;
+  const int* sq = board->squares;
   for (int s = 0; s < 256; s++) board->list_index[s] = -1;
   board->total_count = 0;
   for (int i = 0; i < 12; i++) board->kind_count[i] = 0;
@@ -196,5 +181,5 @@ void board_init_list(board_t* board) {
   int w = board->side_to_move;
   if (attack_is_square_attacked(board, board->piece_list[w ^ 1][0], w)) position_error();
   // No move can give a triple check; refusing one keeps the check record small.
-  if (board_checker_count(board) > 2) position_error();
+  if (attack_checker_count(board) > 2) position_error();
 }

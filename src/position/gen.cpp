@@ -40,9 +40,16 @@ inline void gen_en_passant(move_list_t* list, const board_t* board) {
     move_list_add(list, move_make_flags(behind - 1, e, MOVE_EN_PASSANT_FLAG));
 }
 
-}  // namespace
+// What one pass of the generator appends: tactical moves are captures (en
+// passant included) and promotions, quiet moves the rest (castling included).
+// Both together give every pseudo-legal move, captures and quiet moves
+// interleaved per piece and per ray in the order the search relies on.
+enum gen_kind_t { GEN_ALL, GEN_TACTICAL, GEN_QUIET };
 
-void gen_pseudo_moves(move_list_t* list, const board_t* board) {
+template <gen_kind_t kind>
+inline void gen_moves(move_list_t* list, const board_t* board) {
+  constexpr bool tactical = kind != GEN_QUIET;
+  constexpr bool quiet = kind != GEN_TACTICAL;
   const int* sq = board->squares;
   int w = board->side_to_move;
   int enemy = colour_flag(w ^ 1);
@@ -57,15 +64,16 @@ void gen_pseudo_moves(move_list_t* list, const board_t* board) {
       for (; *inc != 0; inc++) {
         int t = f + *inc;
         while (sq[t] == EMPTY) {
-          move_list_add(list, move_make(f, t));
+          if constexpr (quiet) move_list_add(list, move_make(f, t));
           t += *inc;
         }
-        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+        if (tactical && (sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
       }
     } else {
       for (; *inc != 0; inc++) {
         int t = f + *inc;
-        if (sq[t] == EMPTY || (sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+        if ((quiet && sq[t] == EMPTY) || (tactical && (sq[t] & enemy) != 0))
+          move_list_add(list, move_make(f, t));
       }
     }
   }
@@ -73,93 +81,27 @@ void gen_pseudo_moves(move_list_t* list, const board_t* board) {
   for (const int* p = board->pawn_list[w]; *p != 0; p++) {
     int f = *p;
     int t = f + step;
-    if ((sq[t - 1] & enemy) != 0) move_list_add_pawn_move(list, f, t - 1);
-    if ((sq[t + 1] & enemy) != 0) move_list_add_pawn_move(list, f, t + 1);
-    if (sq[t] == EMPTY) {
+    if constexpr (tactical) {
+      if ((sq[t - 1] & enemy) != 0) move_list_add_pawn_move(list, f, t - 1);
+      if ((sq[t + 1] & enemy) != 0) move_list_add_pawn_move(list, f, t + 1);
+    }
+    // A push onto the last rank promotes and is tactical; any other is quiet.
+    if ((square_is_back_rank(t) ? tactical : quiet) && sq[t] == EMPTY) {
       move_list_add_pawn_move(list, f, t);
-      if (square_relative_rank(f, w) == RANK_2 && sq[t + step] == EMPTY) {
+      if (quiet && square_relative_rank(f, w) == RANK_2 && sq[t + step] == EMPTY)
         move_list_add(list, move_make(f, t + step));
-      }
     }
   }
 
-  gen_en_passant(list, board);
-  gen_castling(list, board);
+  if constexpr (tactical) gen_en_passant(list, board);
+  if constexpr (quiet) gen_castling(list, board);
 }
 
-void gen_tactical(move_list_t* list, const board_t* board) {
-  const int* sq = board->squares;
-  int w = board->side_to_move;
-  int enemy = colour_flag(w ^ 1);
-  int step = pawn_step[w];
-  list->size = 0;
+}  // namespace
 
-  for (const int* p = board->piece_list[w]; *p != 0; p++) {
-    int f = *p;
-    int code = sq[f];
-    const int* inc = piece_increments[code];
-    if (piece_is_slider(code)) {
-      for (; *inc != 0; inc++) {
-        int t = f + *inc;
-        while (sq[t] == EMPTY) t += *inc;
-        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
-      }
-    } else {
-      for (; *inc != 0; inc++) {
-        int t = f + *inc;
-        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
-      }
-    }
-  }
-
-  for (const int* p = board->pawn_list[w]; *p != 0; p++) {
-    int f = *p;
-    int t = f + step;
-    if ((sq[t - 1] & enemy) != 0) move_list_add_pawn_move(list, f, t - 1);
-    if ((sq[t + 1] & enemy) != 0) move_list_add_pawn_move(list, f, t + 1);
-    if (square_relative_rank(f, w) == RANK_7 && sq[t] == EMPTY) {
-      move_list_add_promotions(list, move_make(f, t));
-    }
-  }
-
-  gen_en_passant(list, board);
-}
-
-void gen_quiet(move_list_t* list, const board_t* board) {
-  const int* sq = board->squares;
-  int w = board->side_to_move;
-  int step = pawn_step[w];
-  list->size = 0;
-
-  for (const int* p = board->piece_list[w]; *p != 0; p++) {
-    int f = *p;
-    int code = sq[f];
-    const int* inc = piece_increments[code];
-    if (piece_is_slider(code)) {
-      for (; *inc != 0; inc++) {
-        for (int t = f + *inc; sq[t] == EMPTY; t += *inc) move_list_add(list, move_make(f, t));
-      }
-    } else {
-      for (; *inc != 0; inc++) {
-        int t = f + *inc;
-        if (sq[t] == EMPTY) move_list_add(list, move_make(f, t));
-      }
-    }
-  }
-
-  for (const int* p = board->pawn_list[w]; *p != 0; p++) {
-    int f = *p;
-    int rank = square_relative_rank(f, w);
-    if (rank == RANK_7) continue;
-    int t = f + step;
-    if (sq[t] == EMPTY) {
-      move_list_add(list, move_make(f, t));
-      if (rank == RANK_2 && sq[t + step] == EMPTY) move_list_add(list, move_make(f, t + step));
-    }
-  }
-
-  gen_castling(list, board);
-}
+void gen_pseudo_moves(move_list_t* list, const board_t* board) { gen_moves<GEN_ALL>(list, board); }
+void gen_tactical(move_list_t* list, const board_t* board) { gen_moves<GEN_TACTICAL>(list, board); }
+void gen_quiet(move_list_t* list, const board_t* board) { gen_moves<GEN_QUIET>(list, board); }
 
 void gen_all_legal_moves(move_list_t* list, const board_t* board) {
   check_info_t info;
@@ -213,4 +155,60 @@ void gen_all_legal_moves(move_list_t* list, const board_t* board) {
     }
   }
   list->size = n;
+}
+
+int move_from_text_legal(const char* text, const board_t* board) {
+  int m = move_from_text(text, board);
+  if (m == move_none) return move_none;
+  move_list_t legal;
+  gen_all_legal_moves(&legal, board);
+  return move_list_contains(&legal, m) ? m : move_none;
+}
+
+namespace {
+
+bool move_is_plain_pseudo_legal(int m, const board_t* board, bool quiet) {
+  const int* sq = board->squares;
+  int w = board->side_to_move;
+  int own = colour_flag(w);
+  int from = move_from(m);
+  int to = move_to(m);
+  int p = sq[from];
+  if ((p & own) == 0) return false;
+  if ((sq[to] & own) != 0) return false;
+  if (quiet && sq[to] != EMPTY) return false;
+  if (piece_is_pawn(p)) {
+    if (square_is_back_rank(to)) return false;
+    int step = pawn_step[w];
+    int delta = to - from;
+    if (sq[to] != EMPTY) return delta == step - 1 || delta == step + 1;
+    if (delta == step) return true;
+    return delta == 2 * step && square_relative_rank(from, w) == RANK_2 && sq[from + step] == EMPTY;
+  }
+  return (attack_delta_mask(to - from) & p) != 0 && attack_line_is_empty(board, from, to);
+}
+
+// A plain move never carries promotion bits; a word that does is no move of
+// any position (the table can only hand back words the generators made).
+inline bool move_has_stray_bits(int m) { return (m & 0x3000) != 0; }
+
+}  // namespace
+
+bool move_is_pseudo_legal(int m, const board_t* board) {
+  if (move_kind(m) != MOVE_NORMAL) return move_is_generated(m, board);
+  if (move_has_stray_bits(m)) return false;
+  return move_is_plain_pseudo_legal(m, board, false);
+}
+
+bool quiet_move_is_pseudo_legal(int m, const board_t* board) {
+  int kind = move_kind(m);
+  if (kind == MOVE_CASTLE) return move_is_generated(m, board);
+  if (kind != MOVE_NORMAL || move_has_stray_bits(m)) return false;
+  return move_is_plain_pseudo_legal(m, board, true);
+}
+
+bool move_is_generated(int m, const board_t* board) {
+  move_list_t scratch;
+  gen_pseudo_moves(&scratch, board);
+  return move_list_contains(&scratch, m);
 }

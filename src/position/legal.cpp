@@ -1,28 +1,13 @@
 #include "position/legal.h"
 
-#include "position/gen.h"
-
 namespace {
 
 // An en-passant capture empties two squares of one rank at once, which no
-// pin test sees; play it on the squares and look at the king. The result
-// equals making the move, testing and unmaking it.
+// pin test sees: look at the king against the occupancy the capture leaves.
 bool en_passant_is_legal(int m, const board_t* board) {
-  board_t* b = const_cast<board_t*>(board);
-  int from = move_from(m);
   int to = move_to(m);
-  int victim_square = to ^ 16;
   int w = board->side_to_move;
-  int pawn = b->squares[from];
-  int victim = b->squares[victim_square];
-  b->squares[from] = EMPTY;
-  b->squares[victim_square] = EMPTY;
-  b->squares[to] = pawn;
-  bool attacked = attack_is_square_attacked(b, b->piece_list[w][0], w ^ 1);
-  b->squares[to] = EMPTY;
-  b->squares[victim_square] = victim;
-  b->squares[from] = pawn;
-  return !attacked;
+  return !attack_is_square_attacked_after(board, board->piece_list[w][0], w ^ 1, move_from(m), to ^ 16, to);
 }
 
 }  // namespace
@@ -130,54 +115,6 @@ bool move_is_legal(int m, const board_t* board) {
   if (!attack_is_pinned(board, from, w)) return true;
   int k = board->piece_list[w][0];
   return attack_delta_line_step(k - from) == attack_delta_line_step(k - to);
-}
-
-namespace {
-
-bool move_is_plain_pseudo_legal(int m, const board_t* board, bool quiet) {
-  const int* sq = board->squares;
-  int w = board->side_to_move;
-  int own = colour_flag(w);
-  int from = move_from(m);
-  int to = move_to(m);
-  int p = sq[from];
-  if ((p & own) == 0) return false;
-  if ((sq[to] & own) != 0) return false;
-  if (quiet && sq[to] != EMPTY) return false;
-  if (piece_is_pawn(p)) {
-    if (square_is_back_rank(to)) return false;
-    int step = pawn_step[w];
-    int delta = to - from;
-    if (sq[to] != EMPTY) return delta == step - 1 || delta == step + 1;
-    if (delta == step) return true;
-    return delta == 2 * step && square_relative_rank(from, w) == RANK_2 && sq[from + step] == EMPTY;
-  }
-  return (attack_delta_mask(to - from) & p) != 0 && attack_line_is_empty(board, from, to);
-}
-
-}  // namespace
-
-// A plain move never carries promotion bits; a word that does is no move of
-// any position (the table can only hand back words the generators made).
-inline bool move_has_stray_bits(int m) { return (m & 0x3000) != 0; }
-
-bool move_is_pseudo_legal(int m, const board_t* board) {
-  if (move_kind(m) != MOVE_NORMAL) return move_is_generated(m, board);
-  if (move_has_stray_bits(m)) return false;
-  return move_is_plain_pseudo_legal(m, board, false);
-}
-
-bool quiet_move_is_pseudo_legal(int m, const board_t* board) {
-  int kind = move_kind(m);
-  if (kind == MOVE_CASTLE) return move_is_generated(m, board);
-  if (kind != MOVE_NORMAL || move_has_stray_bits(m)) return false;
-  return move_is_plain_pseudo_legal(m, board, true);
-}
-
-bool move_is_generated(int m, const board_t* board) {
-  move_list_t scratch;
-  gen_pseudo_moves(&scratch, board);
-  return move_list_contains(&scratch, m);
 }
 
 bool board_draw_by_rule(const board_t* board) {

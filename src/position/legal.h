@@ -1,4 +1,5 @@
-// Check evasions, legality tests and the draw rule.
+// Check evasions, the legality of a pseudo-legal move and the draw rule.
+// The generators of gen.h build on these; nothing here calls them.
 #pragma once
 
 #include "position/attack.h"
@@ -11,7 +12,4 @@ void gen_escapes_legal(move_list_t* list, const board_t* board, const check_info
 bool gen_escape_exists(const board_t* board, const check_info_t* info);
 bool gen_moves_to_square(move_list_t* list, const board_t* board, int square, bool legal, bool stop);
 bool move_is_legal(int move, const board_t* board);
-bool move_is_pseudo_legal(int move, const board_t* board);
-bool quiet_move_is_pseudo_legal(int move, const board_t* board);
-bool move_is_generated(int move, const board_t* board);
 bool board_draw_by_rule(const board_t* board);

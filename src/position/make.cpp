@@ -1,22 +1,41 @@
 #include "position/make.h"
 
+#include <array>
+
 #include "position/key.h"
 #include "position/move.h"
 #include "position/psq.h"
 
 int castle_mask[256];
 
+// A move keeps the rights that do not depend on the squares it touches.
 void castle_init() {
-  for (int s = 0; s < 256; s++) castle_mask[s] = 15;
-  castle_mask[A1] = 13;
-  castle_mask[E1] = 12;
-  castle_mask[H1] = 14;
-  castle_mask[A8] = 7;
-  castle_mask[E8] = 3;
-  castle_mask[H8] = 11;
+  for (int s = 0; s < 256; s++) castle_mask[s] = CASTLE_ALL;
+  castle_mask[A1] = CASTLE_ALL & ~CASTLE_WHITE_QUEEN;
+  castle_mask[E1] = CASTLE_ALL & ~CASTLE_WHITE;
+  castle_mask[H1] = CASTLE_ALL & ~CASTLE_WHITE_KING;
+  castle_mask[A8] = CASTLE_ALL & ~CASTLE_BLACK_QUEEN;
+  castle_mask[E8] = CASTLE_ALL & ~CASTLE_BLACK;
+  castle_mask[H8] = CASTLE_ALL & ~CASTLE_BLACK_KING;
 }
 
 namespace {
+
+// The rook's part of a castling, by the king's target square; from is 0 on
+// every other square.
+struct castle_rook_t {
+  int from;
+  int to;
+};
+
+constexpr std::array<castle_rook_t, 256> castle_rook = [] {
+  std::array<castle_rook_t, 256> table{};
+  table[G1] = {H1, F1};
+  table[C1] = {A1, D1};
+  table[G8] = {H8, F8};
+  table[C8] = {A8, D8};
+  return table;
+}();
 
 inline int pawn_bit(int s, int c) { return 1 << (square_relative_rank(s, c) - RANK_1); }
 
@@ -107,6 +126,35 @@ inline void shift_piece(board_t* board, int from, int to, int p) {
   }
 }
 
+// Castling is rare: out of line, the rook's move does not weigh on the
+// registers of every other make.
+[[gnu::noinline]] void make_castle_rook(board_t* board, int king_to, int colour) {
+  const castle_rook_t& r = castle_rook[king_to];
+  if (r.from != 0) shift_piece<true>(board, r.from, r.to, ROOK_FLAG | colour_flag(colour));
+}
+
+inline void restore_state(board_t* board, const undo_record_t* u) {
+  board->side_to_move = u->side_to_move;
+  board->castling = u->castling;
+  board->en_passant = u->en_passant;
+  board->halfmove_clock = u->halfmove_clock;
+  board->psq_opening = u->psq_opening;
+  board->psq_endgame = u->psq_endgame;
+  board->hash_key = u->hash_key;
+  board->pawn_hash_key = u->pawn_hash_key;
+  board->material_hash_key = u->material_hash_key;
+  board->history_size--;
+}
+
+// Out of line for the same reason as make_castle_rook; the rook goes back
+// first, then the king.
+[[gnu::noinline]] void unmake_castle(board_t* board, int from, int to, const undo_record_t* u) {
+  const castle_rook_t& r = castle_rook[to];
+  if (r.from != 0) shift_piece<false>(board, r.to, r.from, ROOK_FLAG | colour_flag(u->side_to_move));
+  shift_piece<false>(board, to, from, board->squares[to]);
+  restore_state(board, u);
+}
+
 }  // namespace
 
 void board_remove_piece(board_t* board, int s, int p, bool update) {
@@ -190,53 +238,20 @@ void board_make_move(board_t* board, int m, undo_record_t* u) {
 
   shift_piece<true>(board, from, to, p);
 
-  if (move_is_castle(m)) {
-    int rook = ROOK_FLAG | colour_flag(w);
-    switch (to) {
-      case G1:
-        shift_piece<true>(board, H1, F1, rook);
-        break;
-      case C1:
-        shift_piece<true>(board, A1, D1, rook);
-        break;
-      case G8:
-        shift_piece<true>(board, H8, F8, rook);
-        break;
-      case C8:
-        shift_piece<true>(board, A8, D8, rook);
-        break;
-      default:
-        break;
-    }
-  }
+  if (move_is_castle(m)) make_castle_rook(board, to, w);
 }
 
 void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
   int w = u->side_to_move;
   int from = move_from(m);
   int to = move_to(m);
+  if (move_is_castle(m)) {
+    unmake_castle(board, from, to, u);
+    return;
+  }
   int p = board->squares[to];
 
-  if (move_is_castle(m)) {
-    int rook = ROOK_FLAG | colour_flag(w);
-    switch (to) {
-      case G1:
-        shift_piece<false>(board, F1, H1, rook);
-        break;
-      case C1:
-        shift_piece<false>(board, D1, A1, rook);
-        break;
-      case G8:
-        shift_piece<false>(board, F8, H8, rook);
-        break;
-      case C8:
-        shift_piece<false>(board, D8, A8, rook);
-        break;
-      default:
-        break;
-    }
-    shift_piece<false>(board, to, from, p);
-  } else if (move_is_promotion(m)) {
+  if (move_is_promotion(m)) {
     remove_piece<false>(board, to, p);
     put_piece<false>(board, from, pawn_of_colour[w], u->pawn_pos);
   } else {
@@ -244,15 +259,5 @@ void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
   }
 
   if (u->captured) put_piece<false>(board, u->capture_square, u->capture_piece, u->capture_pos);
-
-  board->side_to_move = u->side_to_move;
-  board->castling = u->castling;
-  board->en_passant = u->en_passant;
-  board->halfmove_clock = u->halfmove_clock;
-  board->psq_opening = u->psq_opening;
-  board->psq_endgame = u->psq_endgame;
-  board->hash_key = u->hash_key;
-  board->pawn_hash_key = u->pawn_hash_key;
-  board->material_hash_key = u->material_hash_key;
-  board->history_size--;
+  restore_state(board, u);
 }

@@ -13,7 +13,7 @@ bool move_is_tactical(int m, const board_t* board) {
 }
 
 int move_captured_piece(int m, const board_t* board) {
-  if (move_is_en_passant(m)) return board->squares[move_from(m)] ^ 15;
+  if (move_is_en_passant(m)) return pawn_of_opponent(board->squares[move_from(m)]);
   return board->squares[move_to(m)];
 }
 

@@ -133,6 +133,8 @@ bool square_to_text(int s, char* buf, int size);
 int square_from_text(const char* text);
 
 inline bool piece_is_pawn(int p) { return (p & PAWN_FLAGS) != 0; }
+// The two pawn codes (5 and 10) differ in every one of their four low bits.
+inline int pawn_of_opponent(int pawn) { return pawn ^ (WHITE_PAWN ^ BLACK_PAWN); }
 inline bool piece_is_slider(int p) { return (p & SLIDER_FLAGS) != 0; }
 inline int piece_colour(int p) { return (p & 3) - 1; }
 char piece_to_char(int p);

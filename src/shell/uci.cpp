@@ -109,7 +109,6 @@ void parse_position(char* line) {
 
   const char* p = moves + 6;
   undo_record_t undo;
-  move_list_t legal;
   while (*p != '\0') {
     char text[6];
     int n = 0;
@@ -125,9 +124,8 @@ void parse_position(char* line) {
     p += n;
     // The GUI's moves are meant to be legal; at the first one that is not,
     // keep the position reached rather than play something meaningless.
-    int m = move_from_text(text, board);
-    gen_all_legal_moves(&legal, board);
-    if (m == move_none || !move_list_contains(&legal, m)) return;
+    int m = move_from_text_legal(text, board);
+    if (m == move_none) return;
     board_make_move(board, m, &undo);
     while (*p == ' ') p++;
   }

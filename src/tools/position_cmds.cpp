@@ -32,16 +32,6 @@ uint64_t perft_count(board_t* board, int depth) {
   return total;
 }
 
-// A move text must name a legal move of the board; anything else is refused.
-bool legal_move_from_text(const char* text, const board_t* board, int* move) {
-  int m = move_from_text(text, board);
-  move_list_t list;
-  gen_all_legal_moves(&list, board);
-  if (m == move_none || !move_list_contains(&list, m)) return false;
-  *move = m;
-  return true;
-}
-
 }  // namespace
 
 int tool_perft(int argc, char** argv) {
@@ -90,8 +80,8 @@ int tool_keys(int argc, char** argv) {
   board_copy(&probe, &tool_board);
   undo_record_t undo;
   for (int i = 2; i < argc; i++) {
-    int m = 0;
-    if (!legal_move_from_text(argv[i], &probe, &m)) {
+    int m = move_from_text_legal(argv[i], &probe);
+    if (m == move_none) {
       fprintf(stderr, "zorvek-tool keys: illegal move \"%s\"\n", argv[i]);
       return 2;
     }
@@ -114,7 +104,8 @@ int tool_see(int argc, char** argv) {
   int m = move_from_text(argv[2], &tool_board);
   move_list_t list;
   gen_pseudo_moves(&list, &tool_board);
-  if (m == move_none || (!move_list_contains(&list, m) && !legal_move_from_text(argv[2], &tool_board, &m))) {
+  if (m == move_none ||
+      (!move_list_contains(&list, m) && move_from_text_legal(argv[2], &tool_board) == move_none)) {
     fprintf(stderr, "zorvek-tool see: not a move of this position \"%s\"\n", argv[2]);
     return 2;
   }

@@ -50,9 +50,8 @@ int tool_state(int argc, char** argv) {
   undo_record_t undo;
   for (int i = 0; i < plies; i++) {
     const char* text = argv[i + 2];
-    int m = move_from_text(text, &state_board);
-    gen_all_legal_moves(&legal, &state_board);
-    if (m == move_none || !move_list_contains(&legal, m)) {
+    int m = move_from_text_legal(text, &state_board);
+    if (m == move_none) {
       fprintf(stderr, "zorvek-tool state: illegal move \"%s\"\n", text);
       my_free(keys);
       return 2;

@@ -40,6 +40,7 @@
 #include "search/state.h"
 #include "shell/startup.h"
 #include "shell/uci.h"
+#include "support/board_oracle.h"
 
 enum fuzz_outcome_t { FUZZ_ACCEPTED, FUZZ_REFUSED, FUZZ_QUIT };
 
@@ -105,62 +106,10 @@ inline void fuzz_engine_init() {
 // ---------------------------------------------------------------------------
 // Board checks shared by the FEN and move targets.
 
-// The first field in which two boards differ, or nullptr. Slots past a list's
-// terminator and history past its size carry no meaning and are skipped.
-inline const char* fuzz_board_difference(const board_t* a, const board_t* b) {
-  if (memcmp(a->squares, b->squares, sizeof(a->squares)) != 0) return "squares";
-  if (memcmp(a->list_index, b->list_index, sizeof(a->list_index)) != 0) return "list_index";
-  for (int c = 0; c < 2; c++) {
-    if (a->piece_count[c] != b->piece_count[c]) return "piece_count";
-    if (a->pawn_count[c] != b->pawn_count[c]) return "pawn_count";
-    for (int i = 0; i <= a->piece_count[c]; i++) {
-      if (a->piece_list[c][i] != b->piece_list[c][i]) return "piece_list";
-    }
-    for (int i = 0; i <= a->pawn_count[c]; i++) {
-      if (a->pawn_list[c][i] != b->pawn_list[c][i]) return "pawn_list";
-    }
-    if (memcmp(a->pawn_file_bits[c], b->pawn_file_bits[c], sizeof(a->pawn_file_bits[c])) != 0) {
-      return "pawn_file_bits";
-    }
-  }
-  if (a->total_count != b->total_count) return "total_count";
-  if (memcmp(a->kind_count, b->kind_count, sizeof(a->kind_count)) != 0) return "kind_count";
-  if (a->side_to_move != b->side_to_move) return "side_to_move";
-  if (a->castling != b->castling) return "castling";
-  if (a->en_passant != b->en_passant) return "en_passant";
-  if (a->halfmove_clock != b->halfmove_clock) return "halfmove_clock";
-  if (a->psq_opening != b->psq_opening || a->psq_endgame != b->psq_endgame) return "psq sums";
-  if (a->hash_key != b->hash_key) return "hash_key";
-  if (a->pawn_hash_key != b->pawn_hash_key) return "pawn_hash_key";
-  if (a->material_hash_key != b->material_hash_key) return "material_hash_key";
-  if (a->history_size != b->history_size) return "history_size";
-  for (int i = 0; i < a->history_size; i++) {
-    if (a->history[i] != b->history[i]) return "history";
-  }
-  return nullptr;
-}
-
-// The incrementally kept keys and sums must equal a computation from scratch.
+// The incrementally kept fields must equal a computation from the squares.
 inline void fuzz_check_derived(const board_t* board, const char* where) {
-  if (board->hash_key != key_position(board))
-    fuzz_fail("%s: hash_key differs from a fresh computation", where);
-  if (board->pawn_hash_key != key_pawns(board)) fuzz_fail("%s: pawn_hash_key differs", where);
-  if (board->material_hash_key != key_material(board)) fuzz_fail("%s: material_hash_key differs", where);
-  if (board->psq_opening != pst_opening_sum(board) || board->psq_endgame != pst_endgame_sum(board)) {
-    fuzz_fail("%s: piece-square sums differ", where);
-  }
-  for (int c = 0; c < 2; c++) {
-    for (int i = 0; i < board->piece_count[c]; i++) {
-      int s = board->piece_list[c][i];
-      if (board->list_index[s] != i || piece_colour(board->squares[s]) != c)
-        fuzz_fail("%s: piece list", where);
-    }
-    for (int i = 0; i < board->pawn_count[c]; i++) {
-      int s = board->pawn_list[c][i];
-      if (board->list_index[s] != i || board->squares[s] != pawn_of_colour[c])
-        fuzz_fail("%s: pawn list", where);
-    }
-  }
+  std::string fault = board_fault(board);
+  if (!fault.empty()) fuzz_fail("%s: %s", where, fault.c_str());
 }
 
 inline void fuzz_text_of(int m, char* text) {
@@ -182,9 +131,8 @@ inline void fuzz_check_make_unmake(board_t* board, int m) {
   }
   fuzz_check_derived(board, text);
   board_unmake_move(board, m, &undo);
-  if (const char* field = fuzz_board_difference(board, &before)) {
-    fuzz_fail("unmaking %s does not restore %s", text, field);
-  }
+  std::string field = board_difference(board, &before);
+  if (!field.empty()) fuzz_fail("unmaking %s does not restore %s", text, field.c_str());
 }
 
 inline std::vector<int> fuzz_sorted_moves(const move_list_t* list) {
@@ -382,9 +330,8 @@ inline fuzz_outcome_t fuzz_move_input(const uint8_t* data, size_t size) {
     played--;
     board_unmake_move(&board, played_move[played], &undo[played]);
   }
-  if (const char* field = fuzz_board_difference(&board, &start)) {
-    fuzz_fail("taking back the whole sequence does not restore %s", field);
-  }
+  std::string field = board_difference(&board, &start);
+  if (!field.empty()) fuzz_fail("taking back the whole sequence does not restore %s", field.c_str());
   return FUZZ_ACCEPTED;
 }
 

@@ -215,6 +215,7 @@ constexpr illegal_position_t illegal_positions[] = {
     {"SeventeenMen", "rnbqkbnr/pppppppp/8/8/8/Q7/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
     // No move can give three checks at once; the set-up refuses them.
     {"TripleCheck", "k3r3/8/8/b7/8/3n4/8/4K3 w - - 0 1"},
+    {"TwoPawnsAndARookCheck", "k3r3/8/8/3p1p2/4K3/8/8/8 w - - 0 1"},
 };
 
 class IllegalPositionDeathTest : public ::testing::TestWithParam<illegal_position_t> {
@@ -236,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(Refused, IllegalPositionDeathTest, ::testing::ValuesIn(
 // Positions the set-up must accept: double check, the most men allowed.
 TEST_F(Fen, EdgesOfTheAcceptedPositions) {
   set("k3r3/8/8/8/8/3n4/8/4K3 w - - 0 1");
+  EXPECT_EQ(board.total_count, 4);
+  set("k7/8/8/3p1p2/4K3/8/8/8 w - - 0 1");
   EXPECT_EQ(board.total_count, 4);
   set("4k3/8/8/8/8/8/NNNNNNNN/NNNNKNNN w - - 0 1");
   EXPECT_EQ(board.piece_count[WHITE], 16);

@@ -11,26 +11,9 @@
 #include "position/legal.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "support/moves.h"
 
 namespace {
-
-std::string move_text(int m) {
-  char buf[8];
-  move_to_text(m, buf, sizeof(buf));
-  return buf;
-}
-
-std::vector<std::string> texts(const move_list_t& list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list.size; i++) out.push_back(move_text(list.move[i]));
-  return out;
-}
-
-std::vector<int> sorted_moves(const move_list_t& list) {
-  std::vector<int> out(list.move, list.move + list.size);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 class Gen : public ::testing::Test {
  protected:
@@ -39,19 +22,19 @@ class Gen : public ::testing::Test {
   void set(const char* fen) { board_from_fen(&board, fen); }
   std::vector<std::string> pseudo() {
     gen_pseudo_moves(&list, &board);
-    return texts(list);
+    return move_texts(list);
   }
   std::vector<std::string> tactical() {
     gen_tactical(&list, &board);
-    return texts(list);
+    return move_texts(list);
   }
   std::vector<std::string> quiet() {
     gen_quiet(&list, &board);
-    return texts(list);
+    return move_texts(list);
   }
   std::vector<std::string> legal() {
     gen_all_legal_moves(&list, &board);
-    return texts(list);
+    return move_texts(list);
   }
 };
 
@@ -201,6 +184,95 @@ TEST_F(Gen, TacticalAndQuietPartitionThePseudoMoves) {
         ASSERT_FALSE(move_is_tactical(calm.move[k], &board)) << move_text(calm.move[k]);
       }
     }
+  }
+}
+
+// A text is taken only when it names one of the legal moves, kind included.
+TEST(LegalMoveText, TakesOnlyLegalMoves) {
+  const struct {
+    const char* fen;
+    const char* text;
+    int move;
+  } cases[] = {
+      {START_FEN, "g1f3", move_make(G1, F3)},
+      {START_FEN, "e2e5", move_none},  // no such move
+      {START_FEN, "e7e5", move_none},  // the opponent's pawn
+      {START_FEN, "e2", move_none},
+      {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "e2c3", move_none},  // a pinned knight
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", move_make_flags(E5, D6, MOVE_EN_PASSANT_FLAG)},
+      {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", move_make_flags(E1, G1, MOVE_CASTLE_FLAG)},
+      {"4kr2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", move_none},   // across an attacked square
+      {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8", move_none},  // a promotion needs its letter
+      {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7d8n", move_make(E7, D8) | MOVE_PROMOTE_KNIGHT},
+  };
+  for (const auto& c : cases) {
+    board_t b;
+    board_from_fen(&b, c.fen);
+    EXPECT_EQ(move_from_text_legal(c.text, &b), c.move) << c.fen << ' ' << c.text;
+  }
+}
+
+// For every 16-bit word, the fast tests must agree with membership in the
+// generated lists.
+TEST(PseudoLegal, AgreesWithTheGenerators) {
+  const char* fens[] = {
+      START_FEN,
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 0 1",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+      "r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1",
+      "r3k2r/1P4P1/8/8/3Pp3/8/1p4p1/R3K2R b KQkq d3 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    board_t b;
+    board_from_fen(&b, fen);
+    ASSERT_FALSE(board_in_check(&b));
+    move_list_t pseudo, quiet;
+    gen_pseudo_moves(&pseudo, &b);
+    gen_quiet(&quiet, &b);
+    for (int m = 0; m < 65536; m++) {
+      ASSERT_EQ(move_is_pseudo_legal(m, &b), move_list_contains(&pseudo, m))
+          << move_text(m) << " kind " << move_kind(m);
+      ASSERT_EQ(quiet_move_is_pseudo_legal(m, &b), move_list_contains(&quiet, m))
+          << move_text(m) << " kind " << move_kind(m);
+    }
+  }
+}
+
+TEST(PseudoLegal, StoredMovesThatNoLongerFit) {
+  const struct {
+    const char* fen;
+    int move;
+    bool pseudo;
+  } cases[] = {
+      {START_FEN, move_make(E7, E5), false},  // an opponent piece on the from square
+      {START_FEN, move_make(E3, E4), false},  // nothing there
+      {START_FEN, move_make(G1, E2), false},  // onto an own piece
+      {START_FEN, move_make(A1, A3), false},  // through a blocker
+      {START_FEN, move_make(E2, D3), false},  // a pawn's diagonal onto an empty square
+      {START_FEN, move_make(E2, E4), true},
+      {START_FEN, move_make(G1, F3), true},
+      {"4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", move_make(E2, E4), false},  // double step over a piece
+      {"4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1", move_make(E2, E4), false},  // double step onto a piece
+      {"4k3/8/8/8/8/8/P3P3/4K3 w - - 0 1", move_make(A2, A4), true},
+      {"4k3/8/8/8/8/P7/8/4K3 w - - 0 1", move_make(A3, A5), false},     // double step off the second rank
+      {"4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1", move_make(E2, E3), false},  // a pawn push onto a piece
+      {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", move_make(E7, E8), false},   // onto the last rank, no promotion
+      {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", move_make(E7, D8), false},
+      {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", move_make(E7, D8) | MOVE_PROMOTE_QUEEN, true},
+      {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", move_make_flags(E1, G1, MOVE_CASTLE_FLAG), false},  // no right
+      {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", move_make_flags(E1, G1, MOVE_CASTLE_FLAG), true},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", move_make_flags(E5, D6, MOVE_EN_PASSANT_FLAG), false},
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", move_make_flags(E5, D6, MOVE_EN_PASSANT_FLAG), true},
+      {START_FEN, move_none, false},
+      {START_FEN, move_null, false},
+  };
+  for (const auto& c : cases) {
+    board_t b;
+    board_from_fen(&b, c.fen);
+    EXPECT_EQ(move_is_pseudo_legal(c.move, &b), c.pseudo) << c.fen << ' ' << move_text(c.move);
   }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,28 +14,11 @@
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "support/moves.h"
 
 namespace {
 
 using texts_t = std::vector<std::string>;
-
-std::string move_text(int m) {
-  char buf[8];
-  move_to_text(m, buf, sizeof(buf));
-  return buf;
-}
-
-texts_t texts(const move_list_t& list) {
-  texts_t out;
-  for (int i = 0; i < list.size; i++) out.push_back(move_text(list.move[i]));
-  return out;
-}
-
-std::vector<int> sorted_moves(const move_list_t& list) {
-  std::vector<int> out(list.move, list.move + list.size);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 // The same position with colours exchanged and the board turned over.
 std::string mirror_fen(const std::string& fen) {
@@ -117,15 +102,15 @@ class Evasions : public ::testing::Test {
   }
   texts_t pseudo() {
     gen_escapes_pseudo(&list, &board, &info);
-    return texts(list);
+    return move_texts(list);
   }
   texts_t legal() {
     gen_escapes_legal(&list, &board, &info);
-    return texts(list);
+    return move_texts(list);
   }
   texts_t all_legal() {
     gen_all_legal_moves(&list, &board);
-    return texts(list);
+    return move_texts(list);
   }
 };
 
@@ -264,6 +249,37 @@ TEST_F(Evasions, UncoveringEnPassantIsNotCountedAsAnEscape) {
   }
 }
 
+// The en-passant verdict against the occupancy the capture leaves, read
+// without writing a byte of the board: a rank or diagonal uncovered through
+// the two pawns, a pin the capture keeps or leaves, a file the capturer shuts again.
+TEST(EnPassantLegality, VerdictsLeaveTheBoardUntouched) {
+  const struct {
+    const char* fen;
+    const char* move;
+    bool legal;
+  } cases[] = {
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", true},
+      {"8/8/8/K2pP2r/8/8/8/7k w - d6 0 1", "e5d6", false},    // both pawns leave the king's rank
+      {"8/8/8/8/k2pP2R/8/8/4K3 b - e3 0 1", "d4e3", false},   // the same for Black
+      {"8/8/8/r2pP2K/8/8/8/k7 w - d6 0 1", "e5d6", false},    // the rook on the other side
+      {"8/5b2/8/3pP3/2K5/8/8/k7 w - d6 0 1", "e5d6", false},  // the victim leaves a diagonal
+      {"k6b/8/8/3pP3/8/8/8/K7 w - d6 0 1", "e5d6", false},    // a pinned pawn leaves its line
+      {"1b6/8/8/3pP3/8/8/7K/k7 w - d6 0 1", "e5d6", true},    // a pinned pawn stays on its line
+      {"3r3k/8/8/3pP3/8/8/3K4/8 w - d6 0 1", "e5d6", true},   // the capturer shuts the file it opens
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.move);
+    std::unique_ptr<board_t> b(new board_t);
+    board_from_fen(b.get(), c.fen);
+    const int m = move_from_text(c.move, b.get());
+    std::unique_ptr<board_t> bytes(new board_t);
+    memcpy(bytes.get(), b.get(), sizeof(board_t));
+    EXPECT_EQ(move_is_legal(m, b.get()), c.legal);
+    EXPECT_EQ(memcmp(bytes.get(), b.get(), sizeof(board_t)), 0);
+    EXPECT_EQ(legal_by_making(b.get(), m), c.legal);
+  }
+}
+
 // Over whole trees: legality verdicts agree with making the move, the legal
 // evasion list is the pseudo-legal one filtered in order, and the full legal
 // list is the brute-force one.
@@ -284,14 +300,14 @@ class LegalTree {
       move_list_t filtered;
       move_list_copy(&filtered, &pseudo);
       move_list_filter(&filtered, b, move_is_legal, true);
-      ASSERT_EQ(texts(filtered), texts(legal)) << where();
+      ASSERT_EQ(move_texts(filtered), move_texts(legal)) << where();
       ASSERT_EQ(gen_escape_exists(b, &info), legal.size > 0) << where();
     } else {
       gen_pseudo_moves(&pseudo, b);
     }
     for (int i = 0; i < pseudo.size; i++) {
       ASSERT_EQ(move_is_legal(pseudo.move[i], b), legal_by_making(b, pseudo.move[i]))
-          << where() << move_text(pseudo.move[i]);
+          << where() << ' ' << move_text(pseudo.move[i]);
     }
     move_list_t all;
     gen_all_legal_moves(&all, b);
@@ -310,11 +326,7 @@ class LegalTree {
 
  private:
   std::vector<int> path;
-  std::string where() const {
-    std::string s;
-    for (int m : path) s += move_text(m) + ' ';
-    return s;
-  }
+  std::string where() const { return move_text(path); }
 };
 
 TEST(LegalTreeWalk, VerdictsAgreeWithMakingTheMove) {
@@ -340,70 +352,6 @@ TEST(LegalTreeWalk, VerdictsAgreeWithMakingTheMove) {
     in_check += walker.in_check_nodes;
   }
   EXPECT_GT(in_check, 2000);
-}
-
-// For every 16-bit word, the fast tests must agree with membership in the
-// generated lists.
-TEST(PseudoLegal, AgreesWithTheGenerators) {
-  const char* fens[] = {
-      START_FEN,
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 0 1",
-      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-      "r3k2r/1P4P1/8/3pP3/8/8/1p4p1/R3K2R w KQkq d6 0 1",
-      "r3k2r/1P4P1/8/8/3Pp3/8/1p4p1/R3K2R b KQkq d3 0 1",
-      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-  };
-  for (const char* fen : fens) {
-    SCOPED_TRACE(fen);
-    board_t b;
-    board_from_fen(&b, fen);
-    ASSERT_FALSE(board_in_check(&b));
-    move_list_t pseudo, quiet;
-    gen_pseudo_moves(&pseudo, &b);
-    gen_quiet(&quiet, &b);
-    for (int m = 0; m < 65536; m++) {
-      ASSERT_EQ(move_is_pseudo_legal(m, &b), move_list_contains(&pseudo, m))
-          << move_text(m) << " kind " << move_kind(m);
-      ASSERT_EQ(quiet_move_is_pseudo_legal(m, &b), move_list_contains(&quiet, m))
-          << move_text(m) << " kind " << move_kind(m);
-    }
-  }
-}
-
-TEST(PseudoLegal, StoredMovesThatNoLongerFit) {
-  const struct {
-    const char* fen;
-    int move;
-    bool pseudo;
-  } cases[] = {
-      {START_FEN, move_make(E7, E5), false},  // an opponent piece on the from square
-      {START_FEN, move_make(E3, E4), false},  // nothing there
-      {START_FEN, move_make(G1, E2), false},  // onto an own piece
-      {START_FEN, move_make(A1, A3), false},  // through a blocker
-      {START_FEN, move_make(E2, D3), false},  // a pawn's diagonal onto an empty square
-      {START_FEN, move_make(E2, E4), true},
-      {START_FEN, move_make(G1, F3), true},
-      {"4k3/8/8/8/8/4n3/4P3/4K3 w - - 0 1", move_make(E2, E4), false},  // double step over a piece
-      {"4k3/8/8/8/4n3/8/4P3/4K3 w - - 0 1", move_make(E2, E4), false},  // double step onto a piece
-      {"4k3/8/8/8/8/8/P3P3/4K3 w - - 0 1", move_make(A2, A4), true},
-      {"4k3/8/8/8/8/P7/8/4K3 w - - 0 1", move_make(A3, A5), false},     // double step off the second rank
-      {"4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1", move_make(E2, E3), false},  // a pawn push onto a piece
-      {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", move_make(E7, E8), false},   // onto the last rank, no promotion
-      {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", move_make(E7, D8), false},
-      {"3nk3/4P3/8/8/8/8/8/4K3 w - - 0 1", move_make(E7, D8) | MOVE_PROMOTE_QUEEN, true},
-      {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", move_make_flags(E1, G1, MOVE_CASTLE_FLAG), false},  // no right
-      {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", move_make_flags(E1, G1, MOVE_CASTLE_FLAG), true},
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", move_make_flags(E5, D6, MOVE_EN_PASSANT_FLAG), false},
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", move_make_flags(E5, D6, MOVE_EN_PASSANT_FLAG), true},
-      {START_FEN, move_none, false},
-      {START_FEN, move_null, false},
-  };
-  for (const auto& c : cases) {
-    board_t b;
-    board_from_fen(&b, c.fen);
-    EXPECT_EQ(move_is_pseudo_legal(c.move, &b), c.pseudo) << c.fen << ' ' << move_text(c.move);
-  }
 }
 
 TEST(DrawRule, FiftyMoves) {

@@ -15,186 +15,10 @@
 #include "position/key.h"
 #include "position/legal.h"
 #include "position/move.h"
+#include "support/board_oracle.h"
+#include "support/moves.h"
 
 namespace {
-
-std::string move_text(int m) {
-  char buf[8];
-  move_to_text(m, buf, sizeof(buf));
-  return buf;
-}
-
-// Every derived field of the board, recomputed from the squares and the
-// state fields alone (no use of the board's own lists).
-::testing::AssertionResult board_matches_squares(const board_t* b) {
-  // Squares in ascending order, per colour: [0] pieces, [1] pawns.
-  int fresh[2][2][16];
-  int fresh_count[2][2] = {{0, 0}, {0, 0}};
-  int kinds[12] = {0};
-  int total = 0;
-  int file_bits[2][16] = {{0}};
-  int opening = 0, endgame = 0;
-  uint64_t hash = 0, pawn_hash = 0, material_hash = 0;
-
-  for (int s = 0; s < 256; s++) {
-    const int p = b->squares[s];
-    if (!square_is_on_board(s)) {
-      if (p != EDGE) return ::testing::AssertionFailure() << "frame square " << s << " holds " << p;
-      if (b->list_index[s] != -1) return ::testing::AssertionFailure() << "list_index of frame square " << s;
-      continue;
-    }
-    if (p == EMPTY) {
-      if (b->list_index[s] != -1) return ::testing::AssertionFailure() << "list_index of empty square " << s;
-      continue;
-    }
-    const int i = piece_to_12[p];
-    if (i < 0) return ::testing::AssertionFailure() << "square " << s << " holds code " << p;
-    const int c = piece_colour(p);
-    const int s64 = square_to_64[s];
-    const int kind = piece_is_pawn(p) ? 1 : 0;
-    if (fresh_count[c][kind] == 16) return ::testing::AssertionFailure() << "too many men of colour " << c;
-    fresh[c][kind][fresh_count[c][kind]++] = s;
-    kinds[i]++;
-    total++;
-    opening += pst[i][s64][PST_OPENING];
-    endgame += pst[i][s64][PST_ENDGAME];
-    const uint64_t k = key_random[64 * (i ^ 1) + s64];
-    hash ^= k;
-    if (piece_is_pawn(p)) {
-      pawn_hash ^= k;
-      file_bits[c][square_file(s)] |= 1 << (square_relative_rank(s, c) - RANK_1);
-    }
-  }
-  for (int i = 0; i < 12; i++) {
-    for (int n = 0; n < kinds[i]; n++) material_hash ^= key_random[16 * i + n];
-  }
-  for (int r = 0; r < 4; r++) {
-    if ((b->castling >> r) & 1) hash ^= key_random[768 + r];
-  }
-  if (b->en_passant != 0) hash ^= key_random[772 + square_file(b->en_passant) - FILE_A];
-  if (b->side_to_move == WHITE) hash ^= key_random[780];
-
-  for (int c = WHITE; c <= BLACK; c++) {
-    const char* names[2] = {"piece_list", "pawn_list"};
-    const int* lists[2] = {b->piece_list[c], b->pawn_list[c]};
-    const int counts[2] = {b->piece_count[c], b->pawn_count[c]};
-    for (int kind = 0; kind < 2; kind++) {
-      const int* list = lists[kind];
-      const int count = counts[kind];
-      if (count != fresh_count[c][kind]) {
-        return ::testing::AssertionFailure()
-               << names[kind] << '[' << c << "] count " << count << ", squares hold " << fresh_count[c][kind];
-      }
-      if (list[count] != 0)
-        return ::testing::AssertionFailure() << names[kind] << '[' << c << "] not ended by 0";
-      // Compared as sets: the order is listing and insertion order.
-      int sorted_listed[16];
-      std::copy(list, list + count, sorted_listed);
-      std::sort(sorted_listed, sorted_listed + count);
-      if (!std::equal(sorted_listed, sorted_listed + count, fresh[c][kind])) {
-        return ::testing::AssertionFailure()
-               << names[kind] << '[' << c << "] holds other squares than the board";
-      }
-      for (int n = 0; n < count; n++) {
-        if (b->list_index[list[n]] != n) {
-          return ::testing::AssertionFailure() << names[kind] << '[' << c << "][" << n << "] = " << list[n]
-                                               << " but list_index says " << b->list_index[list[n]];
-        }
-      }
-    }
-    if (b->squares[b->piece_list[c][0]] != (KING_FLAG | colour_flag(c))) {
-      return ::testing::AssertionFailure() << "piece_list[" << c << "][0] is not the king";
-    }
-    for (int n = 1; n < b->piece_count[c]; n++) {
-      if (piece_type[b->squares[b->piece_list[c][n]]] > piece_type[b->squares[b->piece_list[c][n - 1]]]) {
-        return ::testing::AssertionFailure() << "piece_list[" << c << "] not in descending type at " << n;
-      }
-    }
-    for (int f = 0; f < 16; f++) {
-      if (b->pawn_file_bits[c][f] != file_bits[c][f]) {
-        return ::testing::AssertionFailure()
-               << "pawn_file_bits[" << c << "][" << f << "] = " << b->pawn_file_bits[c][f] << ", fresh "
-               << file_bits[c][f];
-      }
-    }
-  }
-  if (b->total_count != total)
-    return ::testing::AssertionFailure() << "total_count " << b->total_count << ", fresh " << total;
-  for (int i = 0; i < 12; i++) {
-    if (b->kind_count[i] != kinds[i]) return ::testing::AssertionFailure() << "kind_count[" << i << "]";
-  }
-  if (b->psq_opening != opening || pst_opening_sum(b) != opening) {
-    return ::testing::AssertionFailure() << "psq_opening " << b->psq_opening << ", fresh " << opening;
-  }
-  if (b->psq_endgame != endgame || pst_endgame_sum(b) != endgame) {
-    return ::testing::AssertionFailure() << "psq_endgame " << b->psq_endgame << ", fresh " << endgame;
-  }
-  if (b->hash_key != hash || key_position(b) != hash) return ::testing::AssertionFailure() << "hash_key";
-  if (b->pawn_hash_key != pawn_hash || key_pawns(b) != pawn_hash)
-    return ::testing::AssertionFailure() << "pawn_hash_key";
-  if (b->material_hash_key != material_hash || key_material(b) != material_hash) {
-    return ::testing::AssertionFailure() << "material_hash_key";
-  }
-  if (b->en_passant != 0) {
-    const int w = b->side_to_move;
-    const int pawn_square = b->en_passant - pawn_step[w];
-    const int own = pawn_of_colour[w];
-    if (b->squares[b->en_passant] != EMPTY || b->squares[pawn_square] != pawn_of_colour[w ^ 1] ||
-        (b->squares[pawn_square - 1] != own && b->squares[pawn_square + 1] != own)) {
-      return ::testing::AssertionFailure() << "en_passant " << b->en_passant << " without a pawn beside";
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// Field by field; lists in order up to their terminator, the history up to its size.
-::testing::AssertionResult boards_equal(const board_t* a, const board_t* b) {
-  if (memcmp(a->squares, b->squares, sizeof(a->squares)) != 0)
-    return ::testing::AssertionFailure() << "squares";
-  if (memcmp(a->list_index, b->list_index, sizeof(a->list_index)) != 0) {
-    return ::testing::AssertionFailure() << "list_index";
-  }
-  for (int c = WHITE; c <= BLACK; c++) {
-    if (a->piece_count[c] != b->piece_count[c] || a->pawn_count[c] != b->pawn_count[c]) {
-      return ::testing::AssertionFailure() << "counts of colour " << c;
-    }
-    for (int n = 0; n <= a->piece_count[c]; n++) {
-      if (a->piece_list[c][n] != b->piece_list[c][n]) {
-        return ::testing::AssertionFailure() << "piece_list[" << c << "][" << n << "] " << a->piece_list[c][n]
-                                             << " vs " << b->piece_list[c][n];
-      }
-    }
-    for (int n = 0; n <= a->pawn_count[c]; n++) {
-      if (a->pawn_list[c][n] != b->pawn_list[c][n]) {
-        return ::testing::AssertionFailure() << "pawn_list[" << c << "][" << n << "] " << a->pawn_list[c][n]
-                                             << " vs " << b->pawn_list[c][n];
-      }
-    }
-  }
-  if (a->total_count != b->total_count) return ::testing::AssertionFailure() << "total_count";
-  if (memcmp(a->kind_count, b->kind_count, sizeof(a->kind_count)) != 0)
-    return ::testing::AssertionFailure() << "kind_count";
-  if (memcmp(a->pawn_file_bits, b->pawn_file_bits, sizeof(a->pawn_file_bits)) != 0) {
-    return ::testing::AssertionFailure() << "pawn_file_bits";
-  }
-  if (a->side_to_move != b->side_to_move || a->castling != b->castling || a->en_passant != b->en_passant ||
-      a->halfmove_clock != b->halfmove_clock) {
-    return ::testing::AssertionFailure() << "state fields";
-  }
-  if (a->psq_opening != b->psq_opening || a->psq_endgame != b->psq_endgame)
-    return ::testing::AssertionFailure() << "sums";
-  if (a->hash_key != b->hash_key || a->pawn_hash_key != b->pawn_hash_key ||
-      a->material_hash_key != b->material_hash_key) {
-    return ::testing::AssertionFailure() << "keys";
-  }
-  if (a->history_size != b->history_size) {
-    return ::testing::AssertionFailure() << "history_size " << a->history_size << " vs " << b->history_size;
-  }
-  for (int i = 0; i < a->history_size; i++) {
-    if (a->history[i] != b->history[i]) return ::testing::AssertionFailure() << "history[" << i << "]";
-  }
-  return ::testing::AssertionSuccess();
-}
 
 class Make : public ::testing::Test {
  protected:
@@ -204,7 +28,7 @@ class Make : public ::testing::Test {
 
   void set(const char* fen) {
     board_from_fen(&board, fen);
-    ASSERT_TRUE(board_matches_squares(&board)) << fen;
+    ASSERT_EQ(board_fault(&board), "") << fen;
   }
   // Plays a legal move given as text and checks the derived fields.
   int play(const char* text) {
@@ -214,12 +38,12 @@ class Make : public ::testing::Test {
     EXPECT_TRUE(move_list_contains(&list, m)) << text << " is not legal";
     board_copy(&before, &board);
     board_make_move(&board, m, &undo);
-    EXPECT_TRUE(board_matches_squares(&board)) << "after " << text;
+    EXPECT_EQ(board_fault(&board), "") << "after " << text;
     return m;
   }
   void take_back(int m) {
     board_unmake_move(&board, m, &undo);
-    EXPECT_TRUE(boards_equal(&board, &before)) << "after unmaking " << move_text(m);
+    EXPECT_EQ(board_difference(&board, &before), "") << "after unmaking " << move_text(m);
   }
   std::vector<int> piece_list(int c) {
     return std::vector<int>(board.piece_list[c], board.piece_list[c] + board.piece_count[c]);
@@ -241,14 +65,16 @@ class TreeWalk {
     board_copy(&snapshot, b);
     move_list_t list;
     gen_all_legal_moves(&list, b);
-    ASSERT_TRUE(boards_equal(b, &snapshot)) << "generation changed the board at " << where();
+    ASSERT_EQ(board_difference(b, &snapshot), "") << "generation changed the board at " << where();
+    probe_en_passant(b);
+    if (::testing::Test::HasFatalFailure()) return;
     for (int i = 0; i < list.size; i++) {
       const int m = list.move[i];
       path.push_back(m);
       undo_record_t u;
       board_make_move(b, m, &u);
       nodes++;
-      ASSERT_TRUE(board_matches_squares(b)) << "after " << where();
+      ASSERT_EQ(board_fault(b), "") << "after " << where();
       ASSERT_EQ(b->history_size, snapshot.history_size + 1) << where();
       ASSERT_EQ(b->history[b->history_size - 1], snapshot.hash_key) << where();
       const bool resets = piece_is_pawn(snapshot.squares[move_from(m)]) || move_is_en_passant(m) ||
@@ -260,15 +86,27 @@ class TreeWalk {
         if (::testing::Test::HasFatalFailure()) return;
       }
       board_unmake_move(b, m, &u);
-      ASSERT_TRUE(boards_equal(b, &snapshot)) << "after unmaking " << where();
+      ASSERT_EQ(board_difference(b, &snapshot), "") << "after unmaking " << where();
       path.pop_back();
     }
   }
 
-  std::string where() const {
-    std::string s;
-    for (int m : path) s += move_text(m) + ' ';
-    return s;
+  std::string where() const { return move_text(path); }
+
+ private:
+  // The en-passant legality test reads the board it is given and nothing
+  // else: every byte, history and list slots past the ends included, stays.
+  void probe_en_passant(const board_t* b) {
+    std::unique_ptr<board_t> bytes(new board_t);
+    memcpy(bytes.get(), b, sizeof(board_t));
+    move_list_t pseudo;
+    gen_pseudo_moves(&pseudo, b);
+    for (int i = 0; i < pseudo.size; i++) {
+      if (!move_is_en_passant(pseudo.move[i])) continue;
+      move_is_legal(pseudo.move[i], b);
+      ASSERT_EQ(memcmp(bytes.get(), b, sizeof(board_t)), 0)
+          << "testing " << move_text(pseudo.move[i]) << " changed the board at " << where();
+    }
   }
 };
 
@@ -293,7 +131,7 @@ TEST(MakeTree, DerivedFieldsStayExactAndUnmakeRestores) {
     SCOPED_TRACE(c.fen);
     std::unique_ptr<board_t> b(new board_t);
     board_from_fen(b.get(), c.fen);
-    ASSERT_TRUE(board_matches_squares(b.get()));
+    ASSERT_EQ(board_fault(b.get()), "");
     TreeWalk walker;
     walker.walk(b.get(), c.depth);
     if (HasFatalFailure()) return;
@@ -453,16 +291,16 @@ TEST_F(Make, CopyIsIndependent) {
   set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
   std::unique_ptr<board_t> copy(new board_t);
   board_copy(copy.get(), &board);
-  EXPECT_TRUE(boards_equal(copy.get(), &board));
+  EXPECT_EQ(board_difference(copy.get(), &board), "");
   undo_record_t u;
   const int m = move_from_text("e5f7", copy.get());
   board_make_move(copy.get(), m, &u);
-  EXPECT_TRUE(board_matches_squares(copy.get()));
+  EXPECT_EQ(board_fault(copy.get()), "");
   EXPECT_EQ(board.squares[F7], BLACK_PAWN);
   EXPECT_EQ(board.history_size, 0);
-  EXPECT_TRUE(board_matches_squares(&board));
+  EXPECT_EQ(board_fault(&board), "");
   board_unmake_move(copy.get(), m, &u);
-  EXPECT_TRUE(boards_equal(copy.get(), &board));
+  EXPECT_EQ(board_difference(copy.get(), &board), "");
 }
 
 // The draw rule as written, over the full list of keys of a game that
@@ -578,7 +416,7 @@ TEST_F(HistoryBound, HugeFenClock) {
       ASSERT_TRUE(board_draw_by_rule(b)) << "ply " << ply;
     }
     EXPECT_TRUE(guard_intact());
-    EXPECT_TRUE(board_matches_squares(b));
+    EXPECT_EQ(board_fault(b), "");
     // A pawn move starts a fresh span.
     undo_record_t undo;
     board_make_move(b, pawn_move(), &undo);

@@ -15,6 +15,7 @@
 #include "position/legal.h"
 #include "position/make.h"
 #include "position/see.h"
+#include "support/moves.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ std::vector<int> legal_moves(const board_t* board) {
 }
 
 bool contains(const std::vector<int>& v, int m) { return std::find(v.begin(), v.end(), m) != v.end(); }
-
-std::string text_of(const std::vector<int>& moves) {
-  std::string s;
-  char buf[8];
-  for (int m : moves) {
-    move_to_text(m, buf, sizeof(buf));
-    if (!s.empty()) s += ' ';
-    s += buf;
-  }
-  return s;
-}
 
 int model_capture_score(int m, const board_t* b) {
   if (move_is_en_passant(m)) return 5;
@@ -248,7 +238,8 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
     for (variant_t v : variants) {
       // The killer update never leaves two equal killers behind.
       if (v.k2 == v.k1) v.k2 = move_none;
-      SCOPED_TRACE("after '" + path + "' table " + text_of({v.table}) + " killers " + text_of({v.k1, v.k2}));
+      SCOPED_TRACE("after '" + path + "' table " + move_text({v.table}) + " killers " +
+                   move_text({v.k1, v.k2}));
       picker_ctx.killers[height][0] = (uint16_t)v.k1;
       picker_ctx.killers[height][1] = (uint16_t)v.k2;
       std::vector<int> got = pick_full_width(b, height, v.table);
@@ -263,9 +254,9 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
 
       std::vector<int> want =
           in_check ? model_evasions(b, &ci, v.table, v.k1, v.k2) : model_full_width(b, v.table, v.k1, v.k2);
-      ASSERT_EQ(text_of(got), text_of(want));
+      ASSERT_EQ(move_text(got), move_text(want));
     }
-    ASSERT_EQ(text_of(pick_quiescence(b)), text_of(model_quiescence(b, &ci))) << "after '" << path << "'";
+    ASSERT_EQ(move_text(pick_quiescence(b)), move_text(model_quiescence(b, &ci))) << "after '" << path << "'";
     ASSERT_EQ(memcmp(&before, b, sizeof(board_t)), 0) << "the picker must leave the board as it found it";
   }
 
@@ -279,7 +270,7 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
     undo_record_t undo;
     size_t path_size = path.size();
     for (int i = 0; i < list.size && !HasFatalFailure(); i++) {
-      path += (path.empty() ? "" : " ") + text_of({list.move[i]});
+      path += (path.empty() ? "" : " ") + move_text({list.move[i]});
       board_make_move(b, list.move[i], &undo);
       walk(b, depth - 1, height + 1);
       board_unmake_move(b, list.move[i], &undo);
@@ -349,19 +340,19 @@ TEST_F(PickerTest, FullWidthPhasesInOrder) {
   picker_ctx.killers[3][1] = (uint16_t)move_of("c3d5", &board);  // a capture here: not a killer
   picker_ctx.history[history_index(move_of("c3e4", &board), &board)] = 100;
 
-  EXPECT_EQ(text_of(pick_full_width(&board, 3, move_of("a1b2", &board))),
+  EXPECT_EQ(move_text(pick_full_width(&board, 3, move_of("a1b2", &board))),
             "a1b2 c3d5 c3b5 c3e4 a1b1 a1a2 c3b1 c3d1 c3a2 c3e2 c3a4 b7b8q b7b8r b7b8b b7b8n");
   // Without table move or killers the quiet moves keep generation order
   // behind the one with history.
   memset(picker_ctx.killers, 0, sizeof(picker_ctx.killers));
-  EXPECT_EQ(text_of(pick_full_width(&board, 3, move_none)),
+  EXPECT_EQ(move_text(pick_full_width(&board, 3, move_none)),
             "c3d5 c3e4 a1b1 a1a2 a1b2 c3b1 c3d1 c3a2 c3e2 c3a4 c3b5 b7b8q b7b8r b7b8b b7b8n");
   // A killer equal to the table move comes once, as the table move.
   picker_ctx.killers[3][0] = (uint16_t)move_of("c3a4", &board);
-  EXPECT_EQ(text_of(pick_full_width(&board, 3, move_of("c3a4", &board))),
+  EXPECT_EQ(move_text(pick_full_width(&board, 3, move_of("c3a4", &board))),
             "c3a4 c3d5 c3e4 a1b1 a1a2 a1b2 c3b1 c3d1 c3a2 c3e2 c3b5 b7b8q b7b8r b7b8b b7b8n");
   // A bad capture as table move is tried first and not again among the bad ones.
-  EXPECT_EQ(text_of(pick_full_width(&board, 3, move_of("b7b8r", &board))),
+  EXPECT_EQ(move_text(pick_full_width(&board, 3, move_of("b7b8r", &board))),
             "b7b8r c3d5 c3a4 c3e4 a1b1 a1a2 a1b2 c3b1 c3d1 c3a2 c3e2 c3b5 b7b8q b7b8b b7b8n");
 }
 
@@ -379,7 +370,7 @@ TEST_F(PickerTest, QuiescenceTriesOnlyGoodCapturesAndQueenPromotions) {
   };
   for (const qs_case_t& c : cases) {
     board_from_fen(&board, c.fen);
-    EXPECT_EQ(text_of(pick_quiescence(&board)), c.moves) << c.fen;
+    EXPECT_EQ(move_text(pick_quiescence(&board)), c.moves) << c.fen;
   }
 }
 
@@ -397,7 +388,7 @@ TEST_F(PickerTest, QuiescenceInCheckPutsTacticalEvasionsBeforeQuietOnes) {
   };
   for (const qs_case_t& c : cases) {
     board_from_fen(&board, c.fen);
-    EXPECT_EQ(text_of(pick_quiescence(&board)), c.moves) << c.fen;
+    EXPECT_EQ(move_text(pick_quiescence(&board)), c.moves) << c.fen;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "search/picker.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "support/moves.h"
 #include "support/test_search.h"
 
 namespace {
@@ -28,12 +29,6 @@ std::unique_ptr<board_t> board_after(const char* fen, const char* moves = "") {
   undo_record_t undo;
   while (in >> text) board_make_move(board.get(), move_from_text(text.c_str(), board.get()), &undo);
   return board;
-}
-
-std::string text_of(int move) {
-  char text[8] = "";
-  move_to_text(move, text, sizeof(text));
-  return text;
 }
 
 // A quiet, input-free search of the test's own, from an empty table.
@@ -79,7 +74,7 @@ TEST_F(Search, RootResults) {
     }
     EXPECT_EQ(best.flags, c.flags);
     if (c.move != nullptr) {
-      EXPECT_EQ(best.move == move_none ? "" : text_of(best.move), c.move);
+      EXPECT_EQ(best.move == move_none ? "" : move_text(best.move), c.move);
     }
     EXPECT_EQ(best.depth, c.best_depth);
   }
