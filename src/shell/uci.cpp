@@ -168,11 +168,8 @@ bool go_is_keyword(const char* token) {
 
 // A move named after searchmoves counts only when it is legal here.
 void go_add_search_move(go_limits_t* go, const char* text, const board_t* board) {
-  int m = move_from_text(text, board);
-  if (m == move_none) return;
-  move_list_t legal;
-  gen_all_legal_moves(&legal, board);
-  if (!move_list_contains(&legal, m) || move_list_contains(&go->search_moves, m)) return;
+  int m = move_from_text_legal(text, board);
+  if (m == move_none || move_list_contains(&go->search_moves, m)) return;
   move_list_add(&go->search_moves, m);
 }
 
