@@ -6,6 +6,7 @@
 #include "eval/scale.h"
 #include "position/attack.h"
 #include "position/move.h"
+#include "position/occupancy.h"
 #include "position/see.h"
 
 int piece_activity_weight;
@@ -25,50 +26,17 @@ constexpr int KIND_BISHOP = BISHOP_FLAG;
 constexpr int KIND_ROOK = ROOK_FLAG;
 constexpr int KIND_QUEEN = QUEEN_FLAGS;
 
-// Empty squares up to the first occupied one, plus that square's unit (an
-// enemy piece counts, an own piece or the edge does not). The empty run is
-// kept per step (index step + 17) for the king-zone test below.
-template <int D>
-inline __attribute__((always_inline)) int eval_ray(const int* squares, const int* unit, int from,
-                                                   int* empties) {
-  int s = from + D;
-  int count = 0;
-  while (squares[s] == EMPTY) {
-    count++;
-    s += D;
-  }
-  empties[D + 17] = count;
-  return count + unit[squares[s]];
-}
+// A slider's mobility counts the squares it reaches that no own man holds:
+// each ray's empty run, plus its first man when that is an enemy.
+inline int eval_slider_count(uint64_t attacks, uint64_t own) { return set_count(attacks & ~own); }
 
-inline int eval_bishop_count(const int* squares, const int* unit, int from, int* empties) {
-  return eval_ray<-17>(squares, unit, from, empties) + eval_ray<-15>(squares, unit, from, empties) +
-         eval_ray<15>(squares, unit, from, empties) + eval_ray<17>(squares, unit, from, empties);
-}
-
-inline int eval_rook_count(const int* squares, const int* unit, int from, int* empties) {
-  return eval_ray<-16>(squares, unit, from, empties) + eval_ray<-1>(squares, unit, from, empties) +
-         eval_ray<1>(squares, unit, from, empties) + eval_ray<16>(squares, unit, from, empties);
-}
-
-// The king-zone displacements of a slider kind and king difference, as the
-// step, the number of squares that must be empty before the target, and the
-// displacement itself; built from the attack tables' lists.
-struct eval_zone_ray_t {
-  int x;
-  int step;
-  int between;
-};
-eval_zone_ray_t eval_zone_rays[4][239][2];
-int eval_zone_ray_count[4][239];
-
-// attack_reaches_king_zone for a slider, answered from the empty runs its
-// mobility walk has just measured instead of walking the rays again.
-inline bool eval_slider_reaches_zone(int kind, int from, int king, const int* empties) {
-  int delta = king - from + 119;
-  const eval_zone_ray_t* r = eval_zone_rays[kind][delta];
-  for (int i = eval_zone_ray_count[kind][delta]; i > 0; i--, r++) {
-    if (square_is_on_board(from + r->x) && empties[r->step + 17] >= r->between) return true;
+// attack_reaches_king_zone for a slider, answered from the squares its
+// mobility count has just found: a zone square along one of the listed
+// displacements is reached exactly when the run before it is empty.
+inline bool eval_slider_reaches_zone(int kind, int from, int king, uint64_t attacks) {
+  for (const int* x = zone_steps[kind][king - from + 119]; *x != 0; x++) {
+    int target = from + *x;
+    if (square_is_on_board(target) && (attacks & square_bit(target)) != 0) return true;
   }
   return false;
 }
@@ -104,7 +72,8 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
     int eg_c = 0;
     int zone_count = 0;
     int zone_units = 0;
-    int empties[35];
+    uint64_t occupied = board->occupied;
+    uint64_t own = board->colour_set[c];
     for (const int* p = &board->piece_list[c][1]; *p != 0; p++) {
       int sq = *p;
       int piece = squares[sq];
@@ -118,15 +87,17 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
         eg_c += 4 * (count - 4);
         reaches = enemy_king_safety && attack_reaches_king_zone(board, piece, sq, enemy_king);
       } else if (kind == KIND_BISHOP) {
-        int count = eval_bishop_count(squares, unit, sq, empties);
+        uint64_t attacks = bishop_attacks(occupied, square_to_64[sq]);
+        int count = eval_slider_count(attacks, own);
         op_c += 5 * (count - 6);
         eg_c += 5 * (count - 6);
-        reaches = enemy_king_safety && eval_slider_reaches_zone(1, sq, enemy_king, empties);
+        reaches = enemy_king_safety && eval_slider_reaches_zone(1, sq, enemy_king, attacks);
       } else if (kind == KIND_ROOK) {
-        int count = eval_rook_count(squares, unit, sq, empties);
+        uint64_t attacks = rook_attacks(occupied, square_to_64[sq]);
+        int count = eval_slider_count(attacks, own);
         op_c += 2 * (count - 7);
         eg_c += 4 * (count - 7);
-        reaches = enemy_king_safety && eval_slider_reaches_zone(2, sq, enemy_king, empties);
+        reaches = enemy_king_safety && eval_slider_reaches_zone(2, sq, enemy_king, attacks);
         int file = square_file(sq);
         if (board->pawn_file_bits[c][file] != 0) {
           op_c -= 10;
@@ -150,11 +121,12 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
           eg_c += 40;
         }
       } else if (kind == KIND_QUEEN) {
-        int count =
-            eval_bishop_count(squares, unit, sq, empties) + eval_rook_count(squares, unit, sq, empties);
+        int i = square_to_64[sq];
+        uint64_t attacks = bishop_attacks(occupied, i) | rook_attacks(occupied, i);
+        int count = eval_slider_count(attacks, own);
         op_c += count - 13;
         eg_c += 2 * (count - 13);
-        reaches = enemy_king_safety && eval_slider_reaches_zone(3, sq, enemy_king, empties);
+        reaches = enemy_king_safety && eval_slider_reaches_zone(3, sq, enemy_king, attacks);
         if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
           op_c += 10;
           eg_c += 20;
@@ -524,19 +496,6 @@ void eval_init() {
   }
   for (int f = 0; f < 16; f++) eval_file_exists[f] = f >= FILE_A && f <= FILE_H ? 1 : 0;
   for (uint64_t& e : eval_cache) e = EVAL_CACHE_EMPTY;
-
-  for (int kind = 1; kind <= 3; kind++) {
-    for (int delta = 0; delta < 239; delta++) {
-      int n = 0;
-      for (const int* x = zone_steps[kind][delta]; *x != 0; x++) {
-        int step = attack_delta_line_step(*x);
-        int length = *x / step;
-        eval_zone_rays[kind][delta][n] = {*x, step, length - 1};
-        n++;
-      }
-      eval_zone_ray_count[kind][delta] = n;
-    }
-  }
 }
 
 int king_shelter_penalty(const board_t* board, int square, int colour) {

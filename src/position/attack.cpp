@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "position/occupancy.h"
+
 int delta_mask[239];
 int delta_line_step[239];
 int delta_step[239];
@@ -23,6 +25,7 @@ void zone_offer(int kind, int delta, int x) {
 }  // namespace
 
 void attack_init() {
+  occupancy_init();
   memset(delta_mask, 0, sizeof(delta_mask));
   memset(delta_line_step, 0, sizeof(delta_line_step));
   memset(delta_step, 0, sizeof(delta_step));
@@ -86,64 +89,48 @@ void attack_init() {
   }
 }
 
-bool attack_is_square_attacked(const board_t* board, int s, int c) {
-  const int* sq = board->squares;
-  int pawn = pawn_of_colour[c];
-  int behind = s - pawn_step[c];
-  if (sq[behind + 1] == pawn || sq[behind - 1] == pawn) return true;
-  for (const int* p = board->piece_list[c]; *p != 0; p++) {
-    int f = *p;
-    int delta = s - f;
-    if ((delta_mask[delta + 119] & sq[f]) == 0) continue;
-    int step = delta_step[delta + 119];
-    int t = f + step;
-    while (t != s && sq[t] == EMPTY) t += step;
-    if (t == s) return true;
+namespace {
+
+// Whether a man of colour c among `live` attacks s when the board holds
+// `occupied`; neither set need be the board's own.
+inline bool attacked_by(const board_t* board, int s, int c, uint64_t occupied, uint64_t live) {
+  int i = square_to_64[s];
+  const uint64_t* kinds = board->kind_set;
+  if ((pawn_attack_mask[c ^ 1][i] & kinds[WHITE_PAWN_12 + c] & live) != 0) return true;
+  if ((knight_mask[i] & kinds[WHITE_KNIGHT_12 + c] & live) != 0) return true;
+  if ((king_mask[i] & kinds[WHITE_KING_12 + c] & live) != 0) return true;
+  uint64_t queens = kinds[WHITE_QUEEN_12 + c];
+  uint64_t sliders = ((bishop_mask[i] & (kinds[WHITE_BISHOP_12 + c] | queens)) |
+                      (rook_mask[i] & (kinds[WHITE_ROOK_12 + c] | queens))) &
+                     live;
+  for (; sliders != 0; sliders &= sliders - 1) {
+    if ((between_mask[i][set_first(sliders)] & occupied) == 0) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool attack_is_square_attacked(const board_t* board, int s, int c) {
+  return attacked_by(board, s, c, board->occupied, ~0ull);
 }
 
 bool attack_is_square_attacked_after(const board_t* board, int s, int c, int emptied_a, int emptied_b,
                                      int filled) {
-  const int* sq = board->squares;
-  auto occupied = [&](int t) { return t == filled || (sq[t] != EMPTY && t != emptied_a && t != emptied_b); };
-  int pawn = pawn_of_colour[c];
-  int behind = s - pawn_step[c];
-  for (int f = behind - 1; f <= behind + 1; f += 2) {
-    if (sq[f] == pawn && f != emptied_a && f != emptied_b) return true;
-  }
-  for (const int* p = board->piece_list[c]; *p != 0; p++) {
-    int f = *p;
-    if (f == emptied_a || f == emptied_b) continue;
-    int delta = s - f;
-    if ((delta_mask[delta + 119] & sq[f]) == 0) continue;
-    int step = delta_step[delta + 119];
-    int t = f + step;
-    while (t != s && !occupied(t)) t += step;
-    if (t == s) return true;
-  }
-  return false;
+  uint64_t emptied = square_bit(emptied_a) | square_bit(emptied_b);
+  return attacked_by(board, s, c, (board->occupied & ~emptied) | square_bit(filled), ~emptied);
 }
 
 bool attack_line_is_empty(const board_t* board, int from, int to) {
-  int step = delta_step[to - from + 119];
-  for (int t = from + step; t != to; t += step) {
-    if (board->squares[t] != EMPTY) return false;
-  }
-  return true;
+  return (between_mask[square_to_64[from]][square_to_64[to]] & board->occupied) == 0;
 }
 
 bool attack_is_pinned(const board_t* board, int s, int c) {
-  const int* sq = board->squares;
   int k = board->piece_list[c][0];
   int d = delta_line_step[k - s + 119];
   if (d == 0) return false;
-  int t = s + d;
-  while (sq[t] == EMPTY) t += d;
-  if (t != k) return false;
-  t = s - d;
-  while (sq[t] == EMPTY) t -= d;
-  int p = sq[t];
+  if ((between_mask[square_to_64[s]][square_to_64[k]] & board->occupied) != 0) return false;
+  int p = board->squares[ray_blocker(board->occupied, s, direction_of_step(-d))];
   return (p & colour_flag(c ^ 1)) != 0 && (p & step_mask[d + 17]) != 0;
 }
 
@@ -172,21 +159,24 @@ inline int find_checkers(const board_t* board, check_info_t* info) {
     info->checker_step[n] = 0;
     n++;
   }
-  for (const int* p = board->piece_list[o] + 1; *p != 0 && n < most; p++) {
+  // The sets find the checkers; the piece list then gives their order.
+  int i = square_to_64[k];
+  const uint64_t* kinds = board->kind_set;
+  uint64_t checkers = knight_mask[i] & kinds[WHITE_KNIGHT_12 + o];
+  uint64_t queens = kinds[WHITE_QUEEN_12 + o];
+  uint64_t sliders = (bishop_mask[i] & (kinds[WHITE_BISHOP_12 + o] | queens)) |
+                     (rook_mask[i] & (kinds[WHITE_ROOK_12 + o] | queens));
+  for (; sliders != 0; sliders &= sliders - 1) {
+    int f = set_first(sliders);
+    if ((between_mask[f][i] & board->occupied) == 0) checkers |= 1ull << f;
+  }
+  for (const int* p = board->piece_list[o] + 1; checkers != 0 && n < most; p++) {
     int f = *p;
-    int code = sq[f];
-    if ((delta_mask[k - f + 119] & code) == 0) continue;
-    if ((code & SLIDER_FLAGS) != 0) {
-      int d = delta_line_step[k - f + 119];
-      int t = f + d;
-      while (sq[t] == EMPTY) t += d;
-      if (t != k) continue;
-      info->checker_square[n] = f;
-      info->checker_step[n] = -d;
-    } else {
-      info->checker_square[n] = f;
-      info->checker_step[n] = 0;
-    }
+    uint64_t bit = square_bit(f);
+    if ((checkers & bit) == 0) continue;
+    checkers ^= bit;
+    info->checker_square[n] = f;
+    info->checker_step[n] = (sq[f] & SLIDER_FLAGS) != 0 ? -delta_line_step[k - f + 119] : 0;
     n++;
   }
   return n;
@@ -215,11 +205,7 @@ bool attack_reaches_king_zone(const board_t* board, int piece, int from, int kin
     int x = *list;
     int target = from + x;
     if (!square_is_on_board(target)) continue;
-    if (kind == 0) return true;
-    int step = delta_line_step[x + 119];
-    int t = from + step;
-    while (t != target && board->squares[t] == EMPTY) t += step;
-    if (t == target) return true;
+    if (kind == 0 || attack_line_is_empty(board, from, target)) return true;
   }
   return false;
 }

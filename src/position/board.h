@@ -28,6 +28,11 @@ struct board_t {
   int total_count;
   int kind_count[12];
   int pawn_file_bits[2][16];
+  // The same men as 64-square sets (bits by square_to_64): all of them, each
+  // colour's and each kind's by 12-index.
+  uint64_t occupied;
+  uint64_t colour_set[2];
+  uint64_t kind_set[12];
   int side_to_move;
   int castling;
   int en_passant;

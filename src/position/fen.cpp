@@ -3,6 +3,7 @@
 #include "base/console.h"
 #include "position/attack.h"
 #include "position/key.h"
+#include "position/occupancy.h"
 #include "position/psq.h"
 
 namespace {
@@ -110,6 +111,16 @@ void board_init_list(board_t* board) {
   for (int s = 0; s < 256; s++) board->list_index[s] = -1;
   board->total_count = 0;
   for (int i = 0; i < 12; i++) board->kind_count[i] = 0;
+  board->occupied = 0;
+  board->colour_set[WHITE] = board->colour_set[BLACK] = 0;
+  for (int i = 0; i < 12; i++) board->kind_set[i] = 0;
+  for (int s = 0; s < 256; s++) {
+    int p = sq[s];
+    if (p == EMPTY || p == EDGE || piece_to_12[p] < 0) continue;
+    board->occupied |= square_bit(s);
+    board->colour_set[piece_colour(p)] |= square_bit(s);
+    board->kind_set[piece_to_12[p]] |= square_bit(s);
+  }
 
   for (int c = WHITE; c <= BLACK; c++) {
     int* list = board->piece_list[c];

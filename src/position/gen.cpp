@@ -2,6 +2,7 @@
 
 #include "position/attack.h"
 #include "position/legal.h"
+#include "position/occupancy.h"
 
 namespace {
 
@@ -60,7 +61,17 @@ inline void gen_moves(move_list_t* list, const board_t* board) {
     int f = *p;
     int code = sq[f];
     const int* inc = piece_increments[code];
-    if (piece_is_slider(code)) {
+    if (piece_is_slider(code) && !quiet) {
+      // Only each ray's first man can be taken: the sets find it.
+      int i = square_to_64[f];
+      for (; *inc != 0; inc++) {
+        int dir = direction_of_step(*inc);
+        uint64_t hits = ray_mask[dir][i] & board->occupied;
+        if ((hits & board->colour_set[w ^ 1]) == 0) continue;
+        int t = square_from_64[ray_nearest(hits, dir)];
+        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+      }
+    } else if (piece_is_slider(code)) {
       for (; *inc != 0; inc++) {
         int t = f + *inc;
         while (sq[t] == EMPTY) {
@@ -121,13 +132,12 @@ void gen_all_legal_moves(move_list_t* list, const board_t* board) {
   int k = board->piece_list[w][0];
   int pinned[8];
   int pinned_count = 0;
-  for (const int* u = queen_increments; *u != 0; u++) {
-    int t = k + *u;
-    while (sq[t] == EMPTY) t += *u;
+  for (int dir = 0; dir < 8; dir++) {
+    int u = queen_increments[dir];
+    int t = ray_blocker(board->occupied, k, dir);
     if ((sq[t] & own) == 0) continue;
-    int behind = t + *u;
-    while (sq[behind] == EMPTY) behind += *u;
-    if ((sq[behind] & enemy) != 0 && (sq[behind] & attack_step_mask(*u)) != 0) pinned[pinned_count++] = t;
+    int behind = ray_blocker(board->occupied, t, dir);
+    if ((sq[behind] & enemy) != 0 && (sq[behind] & attack_step_mask(u)) != 0) pinned[pinned_count++] = t;
   }
 
   int n = 0;

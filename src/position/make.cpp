@@ -4,6 +4,7 @@
 
 #include "position/key.h"
 #include "position/move.h"
+#include "position/occupancy.h"
 #include "position/psq.h"
 
 int castle_mask[256];
@@ -72,6 +73,10 @@ inline void remove_piece(board_t* board, int s, int p) {
   list[count] = 0;
   if (pawn) board->pawn_file_bits[c][square_file(s)] ^= pawn_bit(s, c);
   int index12 = piece_to_12[p];
+  uint64_t bit = square_bit(s);
+  board->occupied ^= bit;
+  board->colour_set[c] ^= bit;
+  board->kind_set[index12] ^= bit;
   board->total_count--;
   int remaining = --board->kind_count[index12];
   if constexpr (update) {
@@ -96,6 +101,10 @@ inline void put_piece(board_t* board, int s, int p, int n) {
   board->list_index[s] = n;
   if (pawn) board->pawn_file_bits[c][square_file(s)] ^= pawn_bit(s, c);
   int index12 = piece_to_12[p];
+  uint64_t bit = square_bit(s);
+  board->occupied ^= bit;
+  board->colour_set[c] ^= bit;
+  board->kind_set[index12] ^= bit;
   board->total_count++;
   int before = board->kind_count[index12]++;
   if constexpr (update) {
@@ -112,6 +121,11 @@ inline void shift_piece(board_t* board, int from, int to, int p) {
   board->list_index[from] = -1;
   board->squares[to] = p;
   board->list_index[to] = n;
+  int index12 = piece_to_12[p];
+  uint64_t bits = square_bit(from) | square_bit(to);
+  board->occupied ^= bits;
+  board->colour_set[c] ^= bits;
+  board->kind_set[index12] ^= bits;
   if (piece_is_pawn(p)) {
     board->pawn_list[c][n] = to;
     board->pawn_file_bits[c][square_file(from)] ^= pawn_bit(from, c);
@@ -120,7 +134,6 @@ inline void shift_piece(board_t* board, int from, int to, int p) {
     board->piece_list[c][n] = to;
   }
   if constexpr (update) {
-    int index12 = piece_to_12[p];
     board_add_terms(board, from, p, index12, -1);
     board_add_terms(board, to, p, index12, 1);
   }

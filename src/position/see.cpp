@@ -2,6 +2,7 @@
 
 #include "position/attack.h"
 #include "position/move.h"
+#include "position/occupancy.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ inline void see_insert(attacker_list_t* list, const board_t* board, int square) 
 inline void see_add_xray(attacker_list_t lists[2], const board_t* board, int from, int target) {
   int d = attack_delta_line_step(target - from);
   if (d == 0) return;
-  int t = from - d;
-  while (board->squares[t] == EMPTY) t -= d;
+  int t = ray_blocker(board->occupied, from, direction_of_step(-d));
   int p = board->squares[t];
   if ((p & attack_step_mask(d)) != 0) see_insert(&lists[piece_colour(p)], board, t);
 }
@@ -33,14 +33,11 @@ inline void see_add_xray(attacker_list_t lists[2], const board_t* board, int fro
 
 void see_collect_attackers(attacker_list_t* list, const board_t* board, int square, int colour) {
   const int* sq = board->squares;
+  const uint64_t* between = between_mask[square_to_64[square]];
   for (const int* p = board->piece_list[colour]; *p != 0; p++) {
     int f = *p;
-    int delta = square - f;
-    if ((sq[f] & attack_delta_mask(delta)) == 0) continue;
-    int step = attack_delta_step(delta);
-    int t = f + step;
-    while (t != square && sq[t] == EMPTY) t += step;
-    if (t == square) see_insert(list, board, f);
+    if ((sq[f] & attack_delta_mask(square - f)) == 0) continue;
+    if ((between[square_to_64[f]] & board->occupied) == 0) see_insert(list, board, f);
   }
   int pawn = pawn_of_colour[colour];
   int behind = square - pawn_step[colour];

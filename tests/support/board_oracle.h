@@ -12,7 +12,31 @@
 
 #include "position/board.h"
 #include "position/key.h"
+#include "position/occupancy.h"
 #include "position/psq.h"
+
+// The occupancy sets against the squares: every man's bit in the set of all
+// men, of its colour and of its kind, and no other bit anywhere.
+inline std::string board_sets_fault(const board_t* b) {
+  uint64_t occupied = 0;
+  uint64_t colours[2] = {0, 0};
+  uint64_t kinds[12] = {0};
+  for (int i = 0; i < 64; i++) {
+    const int p = b->squares[square_from_64[i]];
+    if (p == EMPTY || piece_to_12[p] < 0) continue;
+    occupied |= 1ull << i;
+    colours[piece_colour(p)] |= 1ull << i;
+    kinds[piece_to_12[p]] |= 1ull << i;
+  }
+  if (b->occupied != occupied) return "occupied";
+  for (int c = WHITE; c <= BLACK; c++) {
+    if (b->colour_set[c] != colours[c]) return "colour_set[" + std::to_string(c) + "]";
+  }
+  for (int i = 0; i < 12; i++) {
+    if (b->kind_set[i] != kinds[i]) return "kind_set[" + std::to_string(i) + "]";
+  }
+  return "";
+}
 
 // Every derived field against a fresh computation from squares[],
 // side_to_move, castling and en_passant (none of the board's own lists or
@@ -109,6 +133,8 @@ inline std::string board_fault(const board_t* b) {
       }
     }
   }
+  const std::string sets = board_sets_fault(b);
+  if (!sets.empty()) return sets;
   if (b->total_count != total)
     return "total_count " + to_string(b->total_count) + ", fresh " + to_string(total);
   for (int i = 0; i < 12; i++) {
@@ -161,6 +187,9 @@ inline std::string board_difference(const board_t* a, const board_t* b) {
   if (a->total_count != b->total_count) return "total_count";
   if (memcmp(a->kind_count, b->kind_count, sizeof(a->kind_count)) != 0) return "kind_count";
   if (memcmp(a->pawn_file_bits, b->pawn_file_bits, sizeof(a->pawn_file_bits)) != 0) return "pawn_file_bits";
+  if (a->occupied != b->occupied) return "occupied";
+  if (memcmp(a->colour_set, b->colour_set, sizeof(a->colour_set)) != 0) return "colour_set";
+  if (memcmp(a->kind_set, b->kind_set, sizeof(a->kind_set)) != 0) return "kind_set";
   if (a->side_to_move != b->side_to_move) return "side_to_move";
   if (a->castling != b->castling) return "castling";
   if (a->en_passant != b->en_passant) return "en_passant";

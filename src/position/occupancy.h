@@ -1,0 +1,99 @@
+// The 64-square sets the board keeps beside its 16 x 16 squares, and the
+// ray, line and leaper tables that read them. Bit i stands for the square
+// square_from_64[i], so a1 is bit 0 and h8 bit 63.
+#pragma once
+
+#include <cstdint>
+
+#include "position/square.h"
+
+// Ray directions in queen_increments order: the first four lower the
+// 64-index, the last four raise it.
+constexpr int DIR_SOUTH_WEST = 0;
+constexpr int DIR_SOUTH = 1;
+constexpr int DIR_SOUTH_EAST = 2;
+constexpr int DIR_WEST = 3;
+constexpr int DIR_EAST = 4;
+constexpr int DIR_NORTH_WEST = 5;
+constexpr int DIR_NORTH = 6;
+constexpr int DIR_NORTH_EAST = 7;
+
+// 0 for the frame squares, so a frame square is in no set.
+extern uint64_t square_bit_table[256];
+// The squares beyond a 64-index along a direction, up to the edge.
+extern uint64_t ray_mask[8][64];
+// The first frame square beyond the last board square of a ray.
+extern int ray_edge[8][64];
+// The squares strictly between two squares of one line; 0 for squares on
+// no common line (and for neighbours).
+extern uint64_t between_mask[64][64];
+extern uint64_t knight_mask[64];
+extern uint64_t king_mask[64];
+// The squares a pawn of the colour on a 64-index attacks.
+extern uint64_t pawn_attack_mask[2][64];
+// The squares a bishop and a rook on a 64-index reach on an empty board.
+extern uint64_t bishop_mask[64];
+extern uint64_t rook_mask[64];
+// Direction of a ray step (index step + 17), -1 for any other step.
+extern int step_direction[35];
+
+void occupancy_init();
+
+inline uint64_t square_bit(int s) { return square_bit_table[s]; }
+inline int set_first(uint64_t x) { return __builtin_ctzll(x); }
+inline int set_last(uint64_t x) { return 63 - __builtin_clzll(x); }
+inline int direction_of_step(int step) { return step_direction[step + 17]; }
+
+// Counted by halves of the word: the default build may not assume a
+// population-count instruction, and a library call costs more than this.
+inline int set_count(uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return (int)((x * 0x0101010101010101ull) >> 56);
+}
+
+// The 64-index of the nearest square of a non-empty set along a ray.
+inline int ray_nearest(uint64_t hits, int dir) { return dir >= DIR_EAST ? set_first(hits) : set_last(hits); }
+
+// Whole lines at once: a rank or diagonal holds one square per file, so a
+// multiplication by the b-file gathers its men onto the top rank, files b
+// to g in the index's six bits; a file's inner squares are gathered the
+// same way by a diagonal. The tables give the reach for each gathering.
+constexpr uint64_t FILE_A_INNER = 0x0001010101010100ull;
+constexpr uint64_t GATHER_FILE_B = 0x0202020202020202ull;
+constexpr uint64_t GATHER_FILE_A = 0x0004081020408000ull;
+// The rank, diagonal and anti-diagonal through a square, the square left out.
+extern uint64_t rank_line[64];
+extern uint64_t diagonal_line[64];
+extern uint64_t anti_diagonal_line[64];
+// [file][gathered men]: a rank's reach, copied onto every rank.
+extern uint64_t line_reach[8][64];
+// [rank][gathered men]: the reach along the a-file.
+extern uint64_t file_a_reach[8][64];
+
+inline uint64_t line_attacks(uint64_t occupied, uint64_t line, int from) {
+  return line_reach[from & 7][((occupied & line) * GATHER_FILE_B) >> 58] & line;
+}
+
+inline uint64_t file_attacks(uint64_t occupied, int from) {
+  int file = from & 7;
+  return file_a_reach[from >> 3][(((occupied >> file) & FILE_A_INNER) * GATHER_FILE_A) >> 58] << file;
+}
+
+inline uint64_t bishop_attacks(uint64_t occupied, int from) {
+  return line_attacks(occupied, diagonal_line[from], from) |
+         line_attacks(occupied, anti_diagonal_line[from], from);
+}
+
+inline uint64_t rook_attacks(uint64_t occupied, int from) {
+  return line_attacks(occupied, rank_line[from], from) | file_attacks(occupied, from);
+}
+
+// The first occupied square (16 x 16) from a square along a direction, or
+// the frame square past the edge when the ray holds none.
+inline int ray_blocker(uint64_t occupied, int from, int dir) {
+  int f = square_to_64[from];
+  uint64_t hits = ray_mask[dir][f] & occupied;
+  return hits != 0 ? square_from_64[ray_nearest(hits, dir)] : ray_edge[dir][f];
+}
