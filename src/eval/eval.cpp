@@ -515,6 +515,8 @@ int eval_position(const board_t* board) {
   return score;
 }
 
+void eval_prefetch(uint64_t key) { __builtin_prefetch(&eval_cache[key & EVAL_CACHE_MASK]); }
+
 int eval_compute(const board_t* board) { return eval_core<false>(board, nullptr); }
 
 int eval_position_terms(const board_t* board, eval_terms_t* terms) {

@@ -1,6 +1,8 @@
 // Static evaluation from the side to move's view.
 #pragma once
 
+#include <cstdint>
+
 #include "position/board.h"
 
 extern int piece_activity_weight;
@@ -37,6 +39,9 @@ struct eval_terms_t {
 
 void eval_init();
 int eval_position(const board_t* board);
+// Starts fetching the cache slot of a position key that eval_position will
+// be asked for soon.
+void eval_prefetch(uint64_t key);
 // The same score computed afresh, bypassing the cache of eval_position.
 int eval_compute(const board_t* board);
 int eval_position_terms(const board_t* board, eval_terms_t* terms);

@@ -40,13 +40,25 @@ constexpr std::array<castle_rook_t, 256> castle_rook = [] {
 
 inline int pawn_bit(int s, int c) { return 1 << (square_relative_rank(s, c) - RANK_1); }
 
+// The sums and the pawn key; the position key is board_move_key's.
 inline void board_add_terms(board_t* board, int s, int p, int index12, int sign) {
   const int16_t* entry = pst[index12][square_to_64[s]];
   board->psq_opening += sign * entry[PST_OPENING];
   board->psq_endgame += sign * entry[PST_ENDGAME];
-  uint64_t k = key_piece_square(p, s);
-  board->hash_key ^= k;
-  if (piece_is_pawn(p)) board->pawn_hash_key ^= k;
+  if (piece_is_pawn(p)) board->pawn_hash_key ^= key_piece_square(p, s);
+}
+
+// The en-passant square a double step leaves, 0 when no enemy pawn stands
+// beside its target to take it.
+inline int double_step_en_passant(const board_t* board, int from, int to, int w) {
+  int opponent_pawn = pawn_of_colour[w ^ 1];
+  if (board->squares[to - 1] == opponent_pawn || board->squares[to + 1] == opponent_pawn)
+    return (from + to) / 2;
+  return 0;
+}
+
+inline bool is_double_step(int p, int from, int to) {
+  return piece_is_pawn(p) && (to - from == 32 || to - from == -32);
 }
 
 // The history only has to reach back 100 plies; when it is full, the most
@@ -171,18 +183,58 @@ inline void restore_state(board_t* board, const undo_record_t* u) {
 }  // namespace
 
 void board_remove_piece(board_t* board, int s, int p, bool update) {
-  update ? remove_piece<true>(board, s, p) : remove_piece<false>(board, s, p);
+  if (update) {
+    remove_piece<true>(board, s, p);
+    board->hash_key ^= key_piece_square(p, s);
+  } else {
+    remove_piece<false>(board, s, p);
+  }
 }
 
 void board_put_piece(board_t* board, int s, int p, int n, bool update) {
-  update ? put_piece<true>(board, s, p, n) : put_piece<false>(board, s, p, n);
+  if (update) {
+    put_piece<true>(board, s, p, n);
+    board->hash_key ^= key_piece_square(p, s);
+  } else {
+    put_piece<false>(board, s, p, n);
+  }
 }
 
 void board_shift_piece(board_t* board, int from, int to, int p, bool update) {
-  update ? shift_piece<true>(board, from, to, p) : shift_piece<false>(board, from, to, p);
+  if (update) {
+    shift_piece<true>(board, from, to, p);
+    board->hash_key ^= key_piece_square(p, from) ^ key_piece_square(p, to);
+  } else {
+    shift_piece<false>(board, from, to, p);
+  }
 }
 
-void board_make_move(board_t* board, int m, undo_record_t* u) {
+namespace {
+
+inline uint64_t move_key(const board_t* board, int m) {
+  int from = move_from(m);
+  int to = move_to(m);
+  int p = board->squares[from];
+  int rights = board->castling & castle_mask[from] & castle_mask[to];
+  uint64_t k = board->hash_key ^ key_random[KEY_TURN] ^ key_castling_table[board->castling ^ rights];
+  if (board->en_passant != 0) k ^= key_en_passant(board->en_passant);
+  if (is_double_step(p, from, to) && double_step_en_passant(board, from, to, board->side_to_move) != 0)
+    k ^= key_en_passant(to);
+  int capture_square = move_is_en_passant(m) ? (to ^ 16) : to;
+  int victim = board->squares[capture_square];
+  if (victim != EMPTY) k ^= key_piece_square(victim, capture_square);
+  k ^= key_piece_square(p, from) ^ key_piece_square(move_is_promotion(m) ? move_promote_piece(m) : p, to);
+  if (move_is_castle(m)) {
+    const castle_rook_t& r = castle_rook[to];
+    if (r.from != 0) {
+      int rook = board->squares[r.from];
+      k ^= key_piece_square(rook, r.from) ^ key_piece_square(rook, r.to);
+    }
+  }
+  return k;
+}
+
+inline void make_move(board_t* board, int m, undo_record_t* u, uint64_t key) {
   int w = board->side_to_move;
   int from = move_from(m);
   int to = move_to(m);
@@ -203,25 +255,14 @@ void board_make_move(board_t* board, int m, undo_record_t* u) {
   if (board->history_size >= HISTORY_SIZE) board_compact_history(board);
   board->history[board->history_size++] = board->hash_key;
 
+  board->hash_key = key;
   board->side_to_move = w ^ 1;
-  int rights = board->castling & castle_mask[from] & castle_mask[to];
-  board->hash_key ^= key_random[KEY_TURN] ^ key_castling_table[board->castling ^ rights];
-  board->castling = rights;
-
-  if (e != 0) {
-    board->en_passant = 0;
-    board->hash_key ^= key_en_passant(e);
-  }
+  board->castling &= castle_mask[from] & castle_mask[to];
+  board->en_passant = 0;
 
   if (piece_is_pawn(p)) {
     board->halfmove_clock = 0;
-    if (to - from == 32 || to - from == -32) {
-      int opponent_pawn = pawn_of_colour[w ^ 1];
-      if (board->squares[to - 1] == opponent_pawn || board->squares[to + 1] == opponent_pawn) {
-        board->en_passant = (from + to) / 2;
-        board->hash_key ^= key_en_passant(to);
-      }
-    }
+    if (is_double_step(p, from, to)) board->en_passant = double_step_en_passant(board, from, to, w);
   } else {
     board->halfmove_clock++;
   }
@@ -253,6 +294,14 @@ void board_make_move(board_t* board, int m, undo_record_t* u) {
 
   if (move_is_castle(m)) make_castle_rook(board, to, w);
 }
+
+}  // namespace
+
+uint64_t board_move_key(const board_t* board, int m) { return move_key(board, m); }
+
+void board_make_move(board_t* board, int m, undo_record_t* u) { make_move(board, m, u, move_key(board, m)); }
+
+void board_make_move(board_t* board, int m, undo_record_t* u, uint64_t key) { make_move(board, m, u, key); }
 
 void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
   int w = u->side_to_move;
