@@ -1,6 +1,7 @@
 // The direct-mapped cache behind the material and pawn tables: an entry
 // computed from a board is kept at the slot its key picks, and reused while
-// the key's upper half matches the entry's lock.
+// the key's upper half matches the entry's lock. A slot starts empty (all
+// zero, `filled` too): key 0 is a real position's, the pawnless one's.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ void entry_cache_reset(entry_cache_t<Entry>* cache) {
   cache->mask = 0;
 }
 
-// size is a power of two; the entries start zeroed.
+// size is a power of two; the entries start zeroed, so empty.
 template <typename Entry>
 void entry_cache_alloc(entry_cache_t<Entry>* cache, int size) {
   cache->size = size;
@@ -39,11 +40,13 @@ void entry_cache_alloc(entry_cache_t<Entry>* cache, int size) {
 template <typename Entry, void (*Analyse)(Entry*, const board_t*)>
 inline void entry_cache_probe(entry_cache_t<Entry>* cache, uint64_t key, Entry* out, const board_t* board) {
   static_assert(std::is_same_v<decltype(Entry::lock), uint32_t>, "the lock is the key's upper 32 bits");
+  static_assert(std::is_same_v<decltype(Entry::filled), uint8_t>, "a slot says whether it holds an entry");
   Entry* entry = &cache->table[(uint32_t)key & cache->mask];
   uint32_t lock = (uint32_t)(key >> 32);
-  if (entry->lock != lock) {
+  if (entry->lock != lock || entry->filled == 0) {
     Analyse(entry, board);
     entry->lock = lock;
+    entry->filled = 1;
   }
   *out = *entry;
 }

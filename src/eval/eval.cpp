@@ -144,47 +144,19 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
   }
 }
 
-// Shelter term of one file by the own pawn mask above the king's rank:
-// 36 - (8 - d)^2 with d the rank of the nearest such pawn, 36 for none.
-int eval_shelter_term[256];
-// Storm term of one file by the enemy's pawn mask: its most advanced pawn.
-int eval_storm_term[256];
-// 1 on the real files: a missing neighbour file adds no shelter term (the
-// masks of the frame files are 0, so they add no storm either).
-int eval_file_exists[16];
-
-inline int eval_shelter(const board_t* board, int square, int colour) {
-  int at_or_above = ranks_at_or_above[square_relative_rank(square, colour)];
-  int f = square_file(square);
-  const int* own = board->pawn_file_bits[colour];
-  const int* enemy = board->pawn_file_bits[colour ^ 1];
-  int shelter = 2 * eval_shelter_term[own[f] & at_or_above] +
-                eval_file_exists[f - 1] * eval_shelter_term[own[f - 1] & at_or_above] +
-                eval_file_exists[f + 1] * eval_shelter_term[own[f + 1] & at_or_above];
-  int storm = eval_storm_term[enemy[f - 1]] + eval_storm_term[enemy[f]] + eval_storm_term[enemy[f + 1]];
-  // An intact wall is still charged one pawn step's worth.
-  if (shelter == 0) shelter = 11;
-  return shelter + storm;
-}
-
 // The two king-safety deductions of one colour, unweighted.
-void eval_king_safety(const board_t* board, int c, const eval_zone_t* zone, int* attack, int* shelter) {
+void eval_king_safety(const board_t* board, const pawn_entry_t* pawn, int c, const eval_zone_t* zone,
+                      int* attack, int* shelter) {
   int king = board_king_square(board, c);
   *attack = zone->units[c] * king_attack_weight[zone->count[c]] * 20 / 256;
 
   // Half the current shelter, half the best one castling could still reach.
-  int s = eval_shelter(board, king, c);
+  int s = pawn_shelter(board, king, c);
   int m = s;
   int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
   int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
-  if ((board->castling & king_side) != 0) {
-    int t = eval_shelter(board, c == WHITE ? G1 : G8, c);
-    if (t < m) m = t;
-  }
-  if ((board->castling & queen_side) != 0) {
-    int t = eval_shelter(board, c == WHITE ? B1 : B8, c);
-    if (t < m) m = t;
-  }
+  if ((board->castling & king_side) != 0 && pawn->castle_shelter[c][0] < m) m = pawn->castle_shelter[c][0];
+  if ((board->castling & queen_side) != 0 && pawn->castle_shelter[c][1] < m) m = pawn->castle_shelter[c][1];
   *shelter = (s + m) / 2;
 }
 
@@ -374,7 +346,7 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
       int attack = 0;
       int shelter = 0;
       if ((material.side_flags[c] & MAT_SIDE_KING_SAFETY) != 0) {
-        eval_king_safety(board, c, &zone, &attack, &shelter);
+        eval_king_safety(board, &pawn, c, &zone, &attack, &shelter);
       }
       ks[c] = -attack - shelter;
       if constexpr (kTerms) {
@@ -488,18 +460,11 @@ void eval_init() {
   king_attack_unit[WHITE_ROOK] = king_attack_unit[BLACK_ROOK] = 2;
   king_attack_unit[WHITE_QUEEN] = king_attack_unit[BLACK_QUEEN] = 4;
 
-  for (int m = 0; m < 256; m++) {
-    int gap = RANK_8 - lowest_rank[m];
-    eval_shelter_term[m] = 36 - gap * gap;
-    int advanced = highest_rank[m];
-    eval_storm_term[m] = advanced >= RANK_4 && advanced <= RANK_6 ? storm_penalty[advanced - RANK_4] : 0;
-  }
-  for (int f = 0; f < 16; f++) eval_file_exists[f] = f >= FILE_A && f <= FILE_H ? 1 : 0;
   for (uint64_t& e : eval_cache) e = EVAL_CACHE_EMPTY;
 }
 
 int king_shelter_penalty(const board_t* board, int square, int colour) {
-  return eval_shelter(board, square, colour);
+  return pawn_shelter(board, square, colour);
 }
 
 int eval_position(const board_t* board) {

@@ -14,7 +14,6 @@ extern int king_attack_unit[256];
 
 constexpr int king_attack_weight[16] = {0,   0,   128, 192, 224, 240, 248, 252,
                                         254, 255, 256, 256, 256, 256, 256, 256};
-constexpr int storm_penalty[3] = {10, 30, 60};
 
 // The terms of one evaluation, each already weighted and from White's view,
 // as added to the opening and endgame sums. The per-colour king attack and

@@ -60,9 +60,11 @@ struct material_entry_t {
   // read: weighted, a large weight would wrap these 16 bits.
   int16_t unweighted_opening;
   int16_t unweighted_endgame;
+  // 0 in a slot that holds no analysis yet.
+  uint8_t filled;
 };
 
-static_assert(sizeof(material_entry_t) == 16, "a probe copies one small record");
+static_assert(sizeof(material_entry_t) == 20, "a probe copies one small record");
 
 // 256 entries, indexed by the material key.
 using material_table_t = entry_cache_t<material_entry_t>;

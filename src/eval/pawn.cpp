@@ -22,6 +22,19 @@ int rank_mirror[256];
 
 int pawn_rank_bonus[16];
 
+namespace {
+
+// Shelter term of one file by the own pawn mask above the king's rank:
+// 36 - (8 - d)^2 with d the rank of the nearest such pawn, 36 for none.
+int shelter_term[256];
+// Storm term of one file by the enemy's pawn mask: its most advanced pawn.
+int storm_term[256];
+// 1 on the real files: a missing neighbour file adds no shelter term (the
+// masks of the frame files are 0, so they add no storm either).
+int file_exists[16];
+
+}  // namespace
+
 void pawn_tables_init() {
   for (int r = 0; r < 16; r++) {
     rank_bit[r] = ranks_below[r] = ranks_at_or_below[r] = 0;
@@ -55,6 +68,27 @@ void pawn_tables_init() {
       rank_mirror[m] |= 1 << (7 - i);
     }
   }
+  for (int m = 0; m < 256; m++) {
+    int gap = RANK_8 - lowest_rank[m];
+    shelter_term[m] = 36 - gap * gap;
+    int advanced = highest_rank[m];
+    storm_term[m] = advanced >= RANK_4 && advanced <= RANK_6 ? storm_penalty[advanced - RANK_4] : 0;
+  }
+  for (int f = 0; f < 16; f++) file_exists[f] = f >= FILE_A && f <= FILE_H ? 1 : 0;
+}
+
+int pawn_shelter(const board_t* board, int square, int colour) {
+  int at_or_above = ranks_at_or_above[square_relative_rank(square, colour)];
+  int f = square_file(square);
+  const int* own = board->pawn_file_bits[colour];
+  const int* enemy = board->pawn_file_bits[colour ^ 1];
+  int shelter = 2 * shelter_term[own[f] & at_or_above] +
+                file_exists[f - 1] * shelter_term[own[f - 1] & at_or_above] +
+                file_exists[f + 1] * shelter_term[own[f + 1] & at_or_above];
+  int storm = storm_term[enemy[f - 1]] + storm_term[enemy[f]] + storm_term[enemy[f + 1]];
+  // An intact wall is still charged one pawn step's worth.
+  if (shelter == 0) shelter = 11;
+  return shelter + storm;
 }
 
 void pawn_init() {
@@ -160,5 +194,10 @@ void pawn_analyse(pawn_entry_t* out, const board_t* board) {
     int opp_adj = rank_mirror[theirs[f - 1]] | rank_mirror[theirs[f + 1]];
     if ((opp_adj & ranks_above[low]) != 0) continue;
     out->lone_file_square[c] = (uint8_t)square_make(f, high);
+  }
+
+  for (int c = 0; c < 2; c++) {
+    out->castle_shelter[c][0] = (int16_t)pawn_shelter(board, c == WHITE ? G1 : G8, c);
+    out->castle_shelter[c][1] = (int16_t)pawn_shelter(board, c == WHITE ? B1 : B8, c);
   }
 }

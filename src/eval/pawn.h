@@ -20,9 +20,15 @@ struct pawn_entry_t {
   // Front pawn of a colour whose pawns share one file that no enemy pawn
   // outflanks, in that colour's own frame (mirrored for Black); 0 otherwise.
   uint8_t lone_file_square[2];
+  // The shelter penalty (pawn_shelter) of each colour's castling targets,
+  // king side then queen side: it depends on the pawns alone.
+  int16_t castle_shelter[2][2];
+  // 0 in a slot that holds no analysis yet: a zeroed slot is no pawnless
+  // position's entry.
+  uint8_t filled;
 };
 
-static_assert(sizeof(pawn_entry_t) == 16, "the table's 16384 entries take 256 KiB");
+static_assert(sizeof(pawn_entry_t) == 24, "the table's 16384 entries take 384 KiB");
 
 // 16384 entries, indexed by the pawn key.
 using pawn_table_t = entry_cache_t<pawn_entry_t>;
@@ -50,11 +56,16 @@ extern int rank_mirror[256];
 
 extern int pawn_rank_bonus[16];
 
+constexpr int storm_penalty[3] = {10, 30, 60};
+
 void pawn_tables_init();
 void pawn_init();
 void pawn_alloc();
 void pawn_probe(pawn_entry_t* out, const board_t* board);
 void pawn_analyse(pawn_entry_t* out, const board_t* board);
+// The king shelter and pawn storm penalty of a king of the colour on the
+// square, from the pawns alone.
+int pawn_shelter(const board_t* board, int square, int colour);
 
 // Interpolates from a (ranks 1-3 and 8) to b (rank 7) by the rank bonus.
 inline int rank_bonus(int a, int b, int rank) { return a + ((b - a) * pawn_rank_bonus[rank] + 128) / 256; }

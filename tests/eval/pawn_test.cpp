@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base/util.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
@@ -114,10 +115,41 @@ TEST(PawnTable, ProbeReturnsAFreshAnalysis) {
           ASSERT_EQ(probed.flags[c], fresh.flags[c]);
           ASSERT_EQ(probed.passed_files[c], fresh.passed_files[c]);
           ASSERT_EQ(probed.lone_file_square[c], fresh.lone_file_square[c]);
+          for (int side = 0; side < 2; side++)
+            ASSERT_EQ(probed.castle_shelter[c][side], fresh.castle_shelter[c][side]);
         }
         checked++;
       }
     });
   }
   EXPECT_GT(checked, 500);
+}
+
+TEST(PawnTable, CastleSheltersAreThoseOfTheCastlingTargets) {
+  auto board = std::make_unique<board_t>();
+  board_from_fen(board.get(), "r3k2r/pp3p1p/6p1/8/8/7P/PPP2PP1/R3K2R w KQkq - 0 1");
+  pawn_entry_t e;
+  pawn_analyse(&e, board.get());
+  EXPECT_EQ(e.castle_shelter[WHITE][0], pawn_shelter(board.get(), G1, WHITE));
+  EXPECT_EQ(e.castle_shelter[WHITE][1], pawn_shelter(board.get(), B1, WHITE));
+  EXPECT_EQ(e.castle_shelter[BLACK][0], pawn_shelter(board.get(), G8, BLACK));
+  EXPECT_EQ(e.castle_shelter[BLACK][1], pawn_shelter(board.get(), B8, BLACK));
+  EXPECT_NE(e.castle_shelter[WHITE][0], e.castle_shelter[BLACK][0]);
+}
+
+// Every pawnless position has pawn key 0, whose slot and lock a fresh, zeroed
+// table already holds: the slot must still count as empty.
+TEST(PawnTable, PawnlessKeyZeroIsAnalysedOnAFreshTable) {
+  pawn_table_t saved = pawn_table;
+  pawn_alloc();
+  auto board = std::make_unique<board_t>();
+  board_from_fen(board.get(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+  ASSERT_EQ(board->pawn_hash_key, 0u);
+  pawn_entry_t probed;
+  pawn_probe(&probed, board.get());
+  // No pawn shelters the bare castling squares: the full penalty, 144.
+  EXPECT_EQ(probed.castle_shelter[WHITE][0], 144);
+  EXPECT_EQ(probed.castle_shelter[BLACK][1], 144);
+  my_free(pawn_table.table);
+  pawn_table = saved;
 }
