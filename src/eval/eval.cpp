@@ -419,16 +419,20 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
 
 namespace {
 
-// Evaluations by position key: a quarter of the quiescence stand-pats are
-// positions met before. An entry holds the key's upper 48 bits and the
-// score; its index supplies the other 16, so a hit means the whole key
-// matched. The score depends on the squares alone except through the
+// Evaluations by position key: about a fifth of the quiescence stand-pats
+// find their position here. An entry holds the key's upper 48 bits and the
+// score, its index 13 more. The table is kept small enough to stay in the
+// core's own cache: one eight times larger found a quarter of the
+// positions, but its probes waited on memory longer than the extra hits
+// saved. The score depends on the squares alone except through the
 // exchange of the passed-pawn term, whose attacker order (equal pieces in
 // list order, and when an x-ray behind one of them joins in) follows the
 // piece lists, which the same position reached another way may hold in
 // another order: an evaluation that needed that exchange is not kept.
-constexpr int EVAL_CACHE_BITS = 16;
+constexpr int EVAL_CACHE_BITS = 13;
 constexpr uint64_t EVAL_CACHE_MASK = (1u << EVAL_CACHE_BITS) - 1;
+constexpr uint64_t EVAL_SCORE_MASK = 0xFFFF;
+static_assert(EVAL_CACHE_MASK <= EVAL_SCORE_MASK, "the score's bits hold no bit of the lock");
 // No evaluation gives this score, so it marks an empty slot.
 constexpr uint64_t EVAL_CACHE_EMPTY = 0x8000;
 uint64_t eval_cache[1u << EVAL_CACHE_BITS];
@@ -471,12 +475,12 @@ int eval_position(const board_t* board) {
   uint64_t key = board->hash_key;
   uint64_t* entry = &eval_cache[key & EVAL_CACHE_MASK];
   uint64_t e = *entry;
-  if (((e ^ key) & ~EVAL_CACHE_MASK) == 0 && (e & EVAL_CACHE_MASK) != EVAL_CACHE_EMPTY) {
-    return (int16_t)(e & EVAL_CACHE_MASK);
+  if (((e ^ key) & ~EVAL_SCORE_MASK) == 0 && (e & EVAL_SCORE_MASK) != EVAL_CACHE_EMPTY) {
+    return (int16_t)(e & EVAL_SCORE_MASK);
   }
   eval_exchange_used = false;
   int score = eval_core<false>(board, nullptr);
-  if (!eval_exchange_used) *entry = (key & ~EVAL_CACHE_MASK) | (uint16_t)score;
+  if (!eval_exchange_used) *entry = (key & ~EVAL_SCORE_MASK) | (uint16_t)score;
   return score;
 }
 
