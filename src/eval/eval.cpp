@@ -13,7 +13,6 @@ int piece_activity_weight;
 int king_safety_weight;
 int passed_pawn_weight;
 
-int mobility_unit[2][256];
 int king_attack_unit[256];
 
 namespace {
@@ -26,9 +25,26 @@ constexpr int KIND_BISHOP = BISHOP_FLAG;
 constexpr int KIND_ROOK = ROOK_FLAG;
 constexpr int KIND_QUEEN = QUEEN_FLAGS;
 
-// A slider's mobility counts the squares it reaches that no own man holds:
-// each ray's empty run, plus its first man when that is an enemy.
-inline int eval_slider_count(uint64_t attacks, uint64_t own) { return set_count(attacks & ~own); }
+// A piece's mobility counts the squares it reaches that no own man holds:
+// for a slider each ray's empty run, plus its first man when that is an
+// enemy. kHardware counts with the processor's population-count
+// instruction, which the default build may not assume.
+template <bool kHardware>
+inline int eval_mobility_count(uint64_t reach, uint64_t own) {
+  if constexpr (kHardware) {
+    return __builtin_popcountll(reach & ~own);
+  } else {
+    return set_count(reach & ~own);
+  }
+}
+
+// attack_reaches_king_zone for a knight, whose jumps need no empty run.
+inline bool eval_knight_reaches_zone(int from, int king) {
+  for (const int* x = zone_steps[0][king - from + 119]; *x != 0; x++) {
+    if (square_is_on_board(from + *x)) return true;
+  }
+  return false;
+}
 
 // attack_reaches_king_zone for a slider, answered from the squares its
 // mobility count has just found: a zone square along one of the listed
@@ -59,12 +75,14 @@ struct eval_zone_t {
 
 // Mobility and rook and queen placement; the same pass over the pieces also
 // counts those reaching the enemy king's zone when its safety is evaluated.
-void eval_piece_activity(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
-                         int op[2], int eg[2], eval_zone_t* zone) {
+template <bool kHardware>
+inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_t* board,
+                                                                    const material_entry_t* material,
+                                                                    const pawn_entry_t* pawn, int op[2],
+                                                                    int eg[2], eval_zone_t* zone) {
   const int* squares = board->squares;
   for (int c = 0; c < 2; c++) {
     int o = c ^ 1;
-    const int* unit = mobility_unit[c];
     int enemy_king = board_king_square(board, o);
     int enemy_king_file = square_file(enemy_king);
     bool enemy_king_safety = (material->side_flags[o] & MAT_SIDE_KING_SAFETY) != 0;
@@ -80,21 +98,19 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
       int kind = piece & ~3;
       bool reaches = false;
       if (kind == KIND_KNIGHT) {
-        int count = unit[squares[sq - 33]] + unit[squares[sq - 31]] + unit[squares[sq - 18]] +
-                    unit[squares[sq - 14]] + unit[squares[sq + 14]] + unit[squares[sq + 18]] +
-                    unit[squares[sq + 31]] + unit[squares[sq + 33]];
+        int count = eval_mobility_count<kHardware>(knight_mask[square_to_64[sq]], own);
         op_c += 4 * (count - 4);
         eg_c += 4 * (count - 4);
-        reaches = enemy_king_safety && attack_reaches_king_zone(board, piece, sq, enemy_king);
+        reaches = enemy_king_safety && eval_knight_reaches_zone(sq, enemy_king);
       } else if (kind == KIND_BISHOP) {
         uint64_t attacks = bishop_attacks(occupied, square_to_64[sq]);
-        int count = eval_slider_count(attacks, own);
+        int count = eval_mobility_count<kHardware>(attacks, own);
         op_c += 5 * (count - 6);
         eg_c += 5 * (count - 6);
         reaches = enemy_king_safety && eval_slider_reaches_zone(1, sq, enemy_king, attacks);
       } else if (kind == KIND_ROOK) {
         uint64_t attacks = rook_attacks(occupied, square_to_64[sq]);
-        int count = eval_slider_count(attacks, own);
+        int count = eval_mobility_count<kHardware>(attacks, own);
         op_c += 2 * (count - 7);
         eg_c += 4 * (count - 7);
         reaches = enemy_king_safety && eval_slider_reaches_zone(2, sq, enemy_king, attacks);
@@ -123,7 +139,7 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
       } else if (kind == KIND_QUEEN) {
         int i = square_to_64[sq];
         uint64_t attacks = bishop_attacks(occupied, i) | rook_attacks(occupied, i);
-        int count = eval_slider_count(attacks, own);
+        int count = eval_mobility_count<kHardware>(attacks, own);
         op_c += count - 13;
         eg_c += 2 * (count - 13);
         reaches = enemy_king_safety && eval_slider_reaches_zone(3, sq, enemy_king, attacks);
@@ -143,6 +159,40 @@ void eval_piece_activity(const board_t* board, const material_entry_t* material,
     zone->units[o] = zone_units;
   }
 }
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+// Set by eval_init when the processor has the population-count instruction.
+bool eval_hardware_count;
+
+__attribute__((target("popcnt"))) void eval_piece_activity_hardware(const board_t* board,
+                                                                    const material_entry_t* material,
+                                                                    const pawn_entry_t* pawn, int op[2],
+                                                                    int eg[2], eval_zone_t* zone) {
+  eval_piece_activity_pass<true>(board, material, pawn, op, eg, zone);
+}
+
+void eval_piece_activity(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
+                         int op[2], int eg[2], eval_zone_t* zone) {
+  if (eval_hardware_count) {
+    eval_piece_activity_hardware(board, material, pawn, op, eg, zone);
+  } else {
+    eval_piece_activity_pass<false>(board, material, pawn, op, eg, zone);
+  }
+}
+
+void eval_choose_count() {
+  __builtin_cpu_init();
+  eval_hardware_count = __builtin_cpu_supports("popcnt");
+}
+#else
+// The build's own target counts with one instruction (or has no other way).
+void eval_piece_activity(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
+                         int op[2], int eg[2], eval_zone_t* zone) {
+  eval_piece_activity_pass<true>(board, material, pawn, op, eg, zone);
+}
+
+void eval_choose_count() {}
+#endif
 
 // The two king-safety deductions of one colour, unweighted.
 void eval_king_safety(const board_t* board, const pawn_entry_t* pawn, int c, const eval_zone_t* zone,
@@ -444,27 +494,14 @@ void eval_init() {
   king_safety_weight = option_weight(option_get_int("King Safety"));
   passed_pawn_weight = option_weight(option_get_int("Passed Pawns"));
 
-  for (int i = 0; i < 256; i++) {
-    mobility_unit[WHITE][i] = 0;
-    mobility_unit[BLACK][i] = 0;
-    king_attack_unit[i] = 0;
-  }
-  constexpr int white_pieces[6] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP,
-                                   WHITE_ROOK, WHITE_QUEEN,  WHITE_KING};
-  constexpr int black_pieces[6] = {BLACK_PAWN, BLACK_KNIGHT, BLACK_BISHOP,
-                                   BLACK_ROOK, BLACK_QUEEN,  BLACK_KING};
-  mobility_unit[WHITE][EMPTY] = 1;
-  mobility_unit[BLACK][EMPTY] = 1;
-  for (int i = 0; i < 6; i++) {
-    mobility_unit[WHITE][black_pieces[i]] = 1;
-    mobility_unit[BLACK][white_pieces[i]] = 1;
-  }
+  for (int i = 0; i < 256; i++) king_attack_unit[i] = 0;
   king_attack_unit[WHITE_KNIGHT] = king_attack_unit[BLACK_KNIGHT] = 1;
   king_attack_unit[WHITE_BISHOP] = king_attack_unit[BLACK_BISHOP] = 1;
   king_attack_unit[WHITE_ROOK] = king_attack_unit[BLACK_ROOK] = 2;
   king_attack_unit[WHITE_QUEEN] = king_attack_unit[BLACK_QUEEN] = 4;
 
   for (uint64_t& e : eval_cache) e = EVAL_CACHE_EMPTY;
+  eval_choose_count();
 }
 
 int king_shelter_penalty(const board_t* board, int square, int colour) {

@@ -9,7 +9,6 @@ extern int piece_activity_weight;
 extern int king_safety_weight;
 extern int passed_pawn_weight;
 
-extern int mobility_unit[2][256];
 extern int king_attack_unit[256];
 
 constexpr int king_attack_weight[16] = {0,   0,   128, 192, 224, 240, 248, 252,

@@ -44,13 +44,17 @@ inline int set_first(uint64_t x) { return __builtin_ctzll(x); }
 inline int set_last(uint64_t x) { return 63 - __builtin_clzll(x); }
 inline int direction_of_step(int step) { return step_direction[step + 17]; }
 
-// Counted by halves of the word: the default build may not assume a
-// population-count instruction, and a library call costs more than this.
+// Counted by halves of the word where the build may not assume a
+// population-count instruction: a library call costs more than this.
 inline int set_count(uint64_t x) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+  return __builtin_popcountll(x);
+#else
   x = x - ((x >> 1) & 0x5555555555555555ull);
   x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
   x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
   return (int)((x * 0x0101010101010101ull) >> 56);
+#endif
 }
 
 // The 64-index of the nearest square of a non-empty set along a ray.
