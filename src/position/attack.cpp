@@ -134,6 +134,21 @@ bool attack_is_pinned(const board_t* board, int s, int c) {
   return (p & colour_flag(c ^ 1)) != 0 && (p & step_mask[d + 17]) != 0;
 }
 
+uint64_t attack_pinned_set(const board_t* board, int c) {
+  int i = square_to_64[board->piece_list[c][0]];
+  const uint64_t* kinds = board->kind_set;
+  int o = c ^ 1;
+  uint64_t queens = kinds[WHITE_QUEEN_12 + o];
+  uint64_t snipers = (bishop_mask[i] & (kinds[WHITE_BISHOP_12 + o] | queens)) |
+                     (rook_mask[i] & (kinds[WHITE_ROOK_12 + o] | queens));
+  uint64_t pinned = 0;
+  for (; snipers != 0; snipers &= snipers - 1) {
+    uint64_t between = between_mask[i][set_first(snipers)] & board->occupied;
+    if (between != 0 && (between & (between - 1)) == 0) pinned |= between & board->colour_set[c];
+  }
+  return pinned;
+}
+
 namespace {
 
 // The checkers of the king of the side to move, pawns first, then in the

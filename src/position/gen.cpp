@@ -57,34 +57,51 @@ inline void gen_moves(move_list_t* list, const board_t* board) {
   int step = pawn_step[w];
   list->size = 0;
 
-  for (const int* p = board->piece_list[w]; *p != 0; p++) {
-    int f = *p;
-    int code = sq[f];
-    const int* inc = piece_increments[code];
-    if (piece_is_slider(code) && !quiet) {
-      // Only each ray's first man can be taken: the sets find it.
-      int i = square_to_64[f];
-      for (; *inc != 0; inc++) {
-        int dir = direction_of_step(*inc);
-        uint64_t hits = ray_mask[dir][i] & board->occupied;
-        if ((hits & board->colour_set[w ^ 1]) == 0) continue;
-        int t = square_from_64[ray_nearest(hits, dir)];
-        if ((sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
-      }
-    } else if (piece_is_slider(code)) {
-      for (; *inc != 0; inc++) {
-        int t = f + *inc;
-        while (sq[t] == EMPTY) {
-          if constexpr (quiet) move_list_add(list, move_make(f, t));
-          t += *inc;
+  if constexpr (quiet) {
+    for (const int* p = board->piece_list[w]; *p != 0; p++) {
+      int f = *p;
+      int code = sq[f];
+      const int* inc = piece_increments[code];
+      if (piece_is_slider(code)) {
+        for (; *inc != 0; inc++) {
+          int t = f + *inc;
+          while (sq[t] == EMPTY) {
+            move_list_add(list, move_make(f, t));
+            t += *inc;
+          }
+          if (tactical && (sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
         }
-        if (tactical && (sq[t] & enemy) != 0) move_list_add(list, move_make(f, t));
+      } else {
+        for (; *inc != 0; inc++) {
+          int t = f + *inc;
+          if (sq[t] == EMPTY || (tactical && (sq[t] & enemy) != 0)) move_list_add(list, move_make(f, t));
+        }
       }
-    } else {
-      for (; *inc != 0; inc++) {
-        int t = f + *inc;
-        if ((quiet && sq[t] == EMPTY) || (tactical && (sq[t] & enemy) != 0))
-          move_list_add(list, move_make(f, t));
+    }
+  } else {
+    // Captures alone: the sets say which men a piece can take, and most
+    // pieces can take none; those found go in increment order, one a ray.
+    uint64_t enemies = board->colour_set[w ^ 1];
+    for (const int* p = board->piece_list[w]; *p != 0; p++) {
+      int f = *p;
+      int code = sq[f];
+      int i = square_to_64[f];
+      uint64_t targets = piece_attacks(code, i, board->occupied) & enemies;
+      const int* inc = piece_increments[code];
+      if (piece_is_slider(code)) {
+        for (; targets != 0; inc++) {
+          uint64_t t = targets & ray_mask[direction_of_step(*inc)][i];
+          if (t == 0) continue;
+          targets ^= t;
+          move_list_add(list, move_make(f, square_from_64[set_first(t)]));
+        }
+      } else {
+        for (; targets != 0; inc++) {
+          uint64_t t = targets & square_bit(f + *inc);
+          if (t == 0) continue;
+          targets ^= t;
+          move_list_add(list, move_make(f, f + *inc));
+        }
       }
     }
   }
@@ -125,40 +142,10 @@ void gen_all_legal_moves(move_list_t* list, const board_t* board) {
 
   // The same verdicts as move_is_legal, with the pins found once for the
   // whole list instead of once per move.
-  const int* sq = board->squares;
-  int w = board->side_to_move;
-  int own = colour_flag(w);
-  int enemy = colour_flag(w ^ 1);
-  int k = board->piece_list[w][0];
-  int pinned[8];
-  int pinned_count = 0;
-  for (int dir = 0; dir < 8; dir++) {
-    int u = queen_increments[dir];
-    int t = ray_blocker(board->occupied, k, dir);
-    if ((sq[t] & own) == 0) continue;
-    int behind = ray_blocker(board->occupied, t, dir);
-    if ((sq[behind] & enemy) != 0 && (sq[behind] & attack_step_mask(u)) != 0) pinned[pinned_count++] = t;
-  }
-
+  uint64_t pinned = attack_pinned_set(board, board->side_to_move);
   int n = 0;
   for (int i = 0; i < list->size; i++) {
-    int m = list->move[i];
-    int from = move_from(m);
-    bool legal;
-    if (move_is_en_passant(m)) {
-      legal = move_is_legal(m, board);
-    } else if (from == k) {
-      legal = !attack_is_square_attacked(board, move_to(m), w ^ 1);
-    } else {
-      legal = true;
-      for (int j = 0; j < pinned_count; j++) {
-        if (pinned[j] == from) {
-          legal = attack_delta_line_step(k - from) == attack_delta_line_step(k - move_to(m));
-          break;
-        }
-      }
-    }
-    if (legal) {
+    if (move_is_legal_with_pins(list->move[i], board, pinned)) {
       list->move[n] = list->move[i];
       list->value[n] = list->value[i];
       n++;

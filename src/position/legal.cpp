@@ -1,5 +1,7 @@
 #include "position/legal.h"
 
+#include "position/occupancy.h"
+
 namespace {
 
 // An en-passant capture empties two squares of one rank at once, which no
@@ -106,15 +108,32 @@ bool gen_escape_exists(const board_t* board, const check_info_t* info) {
   return gen_escapes(&scratch, board, info, true, true);
 }
 
+namespace {
+
+// A pinned man stays legal along its pin line, the line through its king.
+inline bool pinned_move_keeps_line(int from, int to, const board_t* board) {
+  int k = board->piece_list[board->side_to_move][0];
+  return attack_delta_line_step(k - from) == attack_delta_line_step(k - to);
+}
+
+}  // namespace
+
 bool move_is_legal(int m, const board_t* board) {
   if (move_is_en_passant(m)) return en_passant_is_legal(m, board);
   int w = board->side_to_move;
   int from = move_from(m);
   int to = move_to(m);
   if ((board->squares[from] & KING_FLAG) != 0) return !attack_is_square_attacked(board, to, w ^ 1);
-  if (!attack_is_pinned(board, from, w)) return true;
-  int k = board->piece_list[w][0];
-  return attack_delta_line_step(k - from) == attack_delta_line_step(k - to);
+  return !attack_is_pinned(board, from, w) || pinned_move_keeps_line(from, to, board);
+}
+
+bool move_is_legal_with_pins(int m, const board_t* board, uint64_t pinned) {
+  if (move_is_en_passant(m)) return en_passant_is_legal(m, board);
+  int from = move_from(m);
+  int to = move_to(m);
+  if ((board->squares[from] & KING_FLAG) != 0)
+    return !attack_is_square_attacked(board, to, board->side_to_move ^ 1);
+  return (pinned & square_bit(from)) == 0 || pinned_move_keeps_line(from, to, board);
 }
 
 bool board_draw_by_rule(const board_t* board) {

@@ -94,6 +94,22 @@ inline uint64_t rook_attacks(uint64_t occupied, int from) {
   return line_attacks(occupied, rank_line[from], from) | file_attacks(occupied, from);
 }
 
+// The squares a piece other than a pawn on a 64-index attacks.
+inline uint64_t piece_attacks(int piece, int from, uint64_t occupied) {
+  switch (piece & ~3) {
+    case KNIGHT_FLAG:
+      return knight_mask[from];
+    case BISHOP_FLAG:
+      return bishop_attacks(occupied, from);
+    case ROOK_FLAG:
+      return rook_attacks(occupied, from);
+    case QUEEN_FLAGS:
+      return bishop_attacks(occupied, from) | rook_attacks(occupied, from);
+    default:
+      return king_mask[from];
+  }
+}
+
 // The first occupied square (16 x 16) from a square along a direction, or
 // the frame square past the edge when the ray holds none.
 inline int ray_blocker(uint64_t occupied, int from, int dir) {

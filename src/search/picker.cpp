@@ -91,33 +91,43 @@ void picker_fill(move_picker_t* p, int phase) {
   p->list_pos = 0;
 }
 
+// Most nodes test few moves, and many test none: the pins are found once,
+// when the first test needs them.
+bool picker_legal(move_picker_t* p, int m) {
+  if (!p->pins_known) {
+    p->pinned = attack_pinned_set(p->board, p->board->side_to_move);
+    p->pins_known = true;
+  }
+  return move_is_legal_with_pins(m, p->board, p->pinned);
+}
+
 bool picker_accept(move_picker_t* p, int m) {
   const board_t* board = p->board;
   switch (p->current_phase) {
     case PHASE_EVASION:
       return true;
     case PHASE_TABLE_MOVE:
-      return move_is_pseudo_legal(m, board) && move_is_legal(m, board);
+      return move_is_pseudo_legal(m, board) && picker_legal(p, m);
     case PHASE_GOOD_CAPTURES:
       if (m == p->table_move) return false;
       if (!picker_tactical_is_good(m, board)) {
         move_list_add(&p->deferred, m);
         return false;
       }
-      return move_is_legal(m, board);
+      return picker_legal(p, m);
     case PHASE_KILLERS:
       if (m == p->table_move) return false;
-      return quiet_move_is_pseudo_legal(m, board) && move_is_legal(m, board);
+      return quiet_move_is_pseudo_legal(m, board) && picker_legal(p, m);
     case PHASE_QUIET:
       if (m == p->table_move || m == p->killer_1 || m == p->killer_2) return false;
-      return move_is_legal(m, board);
+      return picker_legal(p, m);
     case PHASE_BAD_CAPTURES:
     case PHASE_QS_EVASION:
-      return move_is_legal(m, board);
+      return picker_legal(p, m);
     case PHASE_QS_CAPTURES:
       // Under-promotions and losing captures never earn their place in a
       // quiescence node; en passant always counts as good.
-      return picker_tactical_is_good(m, board) && move_is_legal(m, board);
+      return picker_tactical_is_good(m, board) && picker_legal(p, m);
     default:
       return false;
   }
@@ -153,6 +163,7 @@ void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, c
   picker->board = board;
   picker->check = check;
   picker->history = ctx->history;
+  picker->pins_known = false;
   picker->list_pos = 0;
   if (check->checker_count != 0) {
     // The evasions are few and all legal: generate and order them at once,
@@ -179,6 +190,7 @@ void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* c
   picker->board = board;
   picker->check = check;
   picker->history = nullptr;
+  picker->pins_known = false;
   picker->list.size = 0;
   picker->list_pos = 0;
   picker->current_phase = PHASE_END;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "position/fen.h"
+#include "position/gen.h"
+#include "position/legal.h"
+#include "support/tree_walk.h"
 
 namespace {
 
@@ -199,6 +204,41 @@ TEST_F(Attacks, KingZoneListsKeepTwoRays) {
   // f6 to h7, next to a king on g8, is the only way; h7 is on the edge.
   set("6K1/8/5n2/8/8/8/8/7k w - - 0 1");
   EXPECT_TRUE(attack_reaches_king_zone(&board, BLACK_KNIGHT, F6, G8));
+}
+
+}  // namespace
+
+namespace {
+
+// The pinned set and the legality verdicts that use it, against the
+// square-by-square tests, on every position two plies into sharp openings.
+TEST(AttackSets, PinnedSetAndVerdictsMatchTheSingleTests) {
+  auto board = std::make_unique<board_t>();
+  const char* fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "rnbqkbnr/ppp2ppp/8/1B1pp3/4P3/8/PPPP1PPP/RNBQK1NR b KQkq - 1 3",
+      "4k3/8/8/8/1b2r3/8/3P4/4K3 w - - 0 1",
+  };
+  int pinned_seen = 0;
+  for (const char* fen : fens) {
+    walk_two_plies(board.get(), fen, [&](board_t* b) {
+      const int w = b->side_to_move;
+      const uint64_t pinned = attack_pinned_set(b, w);
+      for (int i = 0; i < 64; i++) {
+        const int s = square_from_64[i];
+        if (b->squares[s] == EMPTY || piece_colour(b->squares[s]) != w || s == b->piece_list[w][0]) continue;
+        ASSERT_EQ((pinned >> i) & 1, attack_is_pinned(b, s, w) ? 1u : 0u) << "square " << s;
+        pinned_seen += attack_is_pinned(b, s, w);
+      }
+      move_list_t pseudo;
+      gen_pseudo_moves(&pseudo, b);
+      for (int i = 0; i < pseudo.size; i++) {
+        ASSERT_EQ(move_is_legal_with_pins(pseudo.move[i], b, pinned), move_is_legal(pseudo.move[i], b));
+      }
+    });
+  }
+  EXPECT_GT(pinned_seen, 50);
 }
 
 }  // namespace
