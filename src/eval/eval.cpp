@@ -521,7 +521,10 @@ int eval_position(const board_t* board) {
   return score;
 }
 
-void eval_prefetch(uint64_t key) { __builtin_prefetch(&eval_cache[key & EVAL_CACHE_MASK]); }
+void eval_prefetch(const board_t* board) {
+  __builtin_prefetch(&eval_cache[board->hash_key & EVAL_CACHE_MASK]);
+  pawn_prefetch(board->pawn_hash_key);
+}
 
 int eval_compute(const board_t* board) { return eval_core<false>(board, nullptr); }
 

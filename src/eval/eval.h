@@ -37,9 +37,9 @@ struct eval_terms_t {
 
 void eval_init();
 int eval_position(const board_t* board);
-// Starts fetching the cache slot of a position key that eval_position will
-// be asked for soon.
-void eval_prefetch(uint64_t key);
+// Starts fetching the evaluation cache's and the pawn table's slots for a
+// board that eval_position will be asked about soon.
+void eval_prefetch(const board_t* board);
 // The same score computed afresh, bypassing the cache of eval_position.
 int eval_compute(const board_t* board);
 int eval_position_terms(const board_t* board, eval_terms_t* terms);

@@ -64,6 +64,9 @@ void pawn_tables_init();
 void pawn_init();
 void pawn_alloc();
 void pawn_probe(pawn_entry_t* out, const board_t* board);
+inline void pawn_prefetch(uint64_t key) {
+  __builtin_prefetch(&pawn_table.table[(uint32_t)key & pawn_table.mask]);
+}
 void pawn_analyse(pawn_entry_t* out, const board_t* board);
 // The king shelter and pawn storm penalty of a king of the colour on the
 // square, from the pawns alone.

@@ -51,9 +51,8 @@ int search_quiescence(search_context_t* ctx, board_t* board, int alpha, int beta
   uint16_t child_pv[PV_SIZE];
   undo_record_t undo;
   for (int m = picker_next_qs(&picker); m != move_none; m = picker_next_qs(&picker)) {
-    uint64_t key = board_move_key(board, m);
-    eval_prefetch(key);
-    board_make_move(board, m, &undo, key);
+    board_make_move(board, m, &undo);
+    eval_prefetch(board);
     int v = -search_quiescence(ctx, board, -beta, -alpha, height + 1, child_pv);
     board_unmake_move(board, m, &undo);
     if (v <= best) continue;

@@ -62,16 +62,17 @@ int search_full_width(search_context_t* ctx, board_t* board, int alpha, int beta
   uint16_t child_pv[PV_SIZE];
   undo_record_t undo;
   for (int m = picker_next(&picker); m != move_none; m = picker_next(&picker)) {
-    // The child's entry is fetched while the move is made: the table's
-    // where the child probes it, the evaluation cache's where its
-    // quiescence search will stand pat.
-    uint64_t key = board_move_key(board, m);
+    // Where the child probes the table, its cluster is fetched while the
+    // move is made; where the child is a quiescence node, which stands pat,
+    // its evaluation's cache slots are fetched as soon as the move is made.
     if (depth > 1) {
+      uint64_t key = board_move_key(board, m);
       hash_prefetch(ctx->table, key);
+      board_make_move(board, m, &undo, key);
     } else {
-      eval_prefetch(key);
+      board_make_move(board, m, &undo);
+      eval_prefetch(board);
     }
-    board_make_move(board, m, &undo, key);
     int v;
     if (node_type != NODE_PV || best == VALUE_NONE) {
       v = -search_full_width(ctx, board, -beta, -alpha, depth - 1, height + 1, child_pv, -node_type);
