@@ -19,12 +19,6 @@ namespace {
 
 constexpr int EVAL_LIMIT = VALUE_MATE_THRESHOLD;
 
-// Colourless piece kinds: the code without its colour bits.
-constexpr int KIND_KNIGHT = KNIGHT_FLAG;
-constexpr int KIND_BISHOP = BISHOP_FLAG;
-constexpr int KIND_ROOK = ROOK_FLAG;
-constexpr int KIND_QUEEN = QUEEN_FLAGS;
-
 // A piece's mobility counts the squares it reaches that no own man holds:
 // for a slider each ray's empty run, plus its first man when that is an
 // enemy. kHardware counts with the processor's population-count
@@ -80,7 +74,6 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
                                                                     const material_entry_t* material,
                                                                     const pawn_entry_t* pawn, int op[2],
                                                                     int eg[2], eval_zone_t* zone) {
-  const int* squares = board->squares;
   for (int c = 0; c < 2; c++) {
     int o = c ^ 1;
     int enemy_king = board_king_square(board, o);
@@ -92,65 +85,83 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
     int zone_units = 0;
     uint64_t occupied = board->occupied;
     uint64_t own = board->colour_set[c];
-    for (const int* p = &board->piece_list[c][1]; *p != 0; p++) {
-      int sq = *p;
-      int piece = squares[sq];
-      int kind = piece & ~3;
-      bool reaches = false;
-      if (kind == KIND_KNIGHT) {
-        int count = eval_mobility_count<kHardware>(knight_mask[square_to_64[sq]], own);
-        op_c += 4 * (count - 4);
-        eg_c += 4 * (count - 4);
-        reaches = enemy_king_safety && eval_knight_reaches_zone(sq, enemy_king);
-      } else if (kind == KIND_BISHOP) {
-        uint64_t attacks = bishop_attacks(occupied, square_to_64[sq]);
-        int count = eval_mobility_count<kHardware>(attacks, own);
-        op_c += 5 * (count - 6);
-        eg_c += 5 * (count - 6);
-        reaches = enemy_king_safety && eval_slider_reaches_zone(1, sq, enemy_king, attacks);
-      } else if (kind == KIND_ROOK) {
-        uint64_t attacks = rook_attacks(occupied, square_to_64[sq]);
-        int count = eval_mobility_count<kHardware>(attacks, own);
-        op_c += 2 * (count - 7);
-        eg_c += 4 * (count - 7);
-        reaches = enemy_king_safety && eval_slider_reaches_zone(2, sq, enemy_king, attacks);
-        int file = square_file(sq);
-        if (board->pawn_file_bits[c][file] != 0) {
-          op_c -= 10;
-          eg_c -= 10;
-        } else {
-          if (board->pawn_file_bits[o][file] == 0) {
-            op_c += 10;
-            eg_c += 10;
-          }
-          if (enemy_king_safety) {
-            int gap = eval_file_distance(file, enemy_king_file);
-            if (gap == 0) {
-              op_c += 20;
-            } else if (gap == 1) {
-              op_c += 10;
-            }
-          }
-        }
-        if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
-          op_c += 20;
-          eg_c += 40;
-        }
-      } else if (kind == KIND_QUEEN) {
-        int i = square_to_64[sq];
-        uint64_t attacks = bishop_attacks(occupied, i) | rook_attacks(occupied, i);
-        int count = eval_mobility_count<kHardware>(attacks, own);
-        op_c += count - 13;
-        eg_c += 2 * (count - 13);
-        reaches = enemy_king_safety && eval_slider_reaches_zone(3, sq, enemy_king, attacks);
-        if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
+    // Every listed zone square is a neighbour of the king: a piece whose
+    // reach holds none of them needs no list, and none does when the king's
+    // safety is not evaluated.
+    uint64_t zone_squares = enemy_king_safety ? king_mask[square_to_64[enemy_king]] : 0;
+    // Each kind by its set: every term here is a sum, so the order of the
+    // pieces does not matter, and each loop knows its kind.
+    const uint64_t* kinds = board->kind_set;
+    for (uint64_t set = kinds[WHITE_KNIGHT_12 + c]; set != 0; set &= set - 1) {
+      int i = set_first(set);
+      int count = eval_mobility_count<kHardware>(knight_mask[i], own);
+      op_c += 4 * (count - 4);
+      eg_c += 4 * (count - 4);
+      if ((knight_mask[i] & zone_squares) != 0 && eval_knight_reaches_zone(square_from_64[i], enemy_king)) {
+        zone_count++;
+        zone_units += king_attack_unit[WHITE_KNIGHT];
+      }
+    }
+    for (uint64_t set = kinds[WHITE_BISHOP_12 + c]; set != 0; set &= set - 1) {
+      int i = set_first(set);
+      uint64_t attacks = bishop_attacks(occupied, i);
+      int count = eval_mobility_count<kHardware>(attacks, own);
+      op_c += 5 * (count - 6);
+      eg_c += 5 * (count - 6);
+      if ((attacks & zone_squares) != 0 &&
+          eval_slider_reaches_zone(1, square_from_64[i], enemy_king, attacks)) {
+        zone_count++;
+        zone_units += king_attack_unit[WHITE_BISHOP];
+      }
+    }
+    for (uint64_t set = kinds[WHITE_ROOK_12 + c]; set != 0; set &= set - 1) {
+      int i = set_first(set);
+      int sq = square_from_64[i];
+      uint64_t attacks = rook_attacks(occupied, i);
+      int count = eval_mobility_count<kHardware>(attacks, own);
+      op_c += 2 * (count - 7);
+      eg_c += 4 * (count - 7);
+      if ((attacks & zone_squares) != 0 && eval_slider_reaches_zone(2, sq, enemy_king, attacks)) {
+        zone_count++;
+        zone_units += king_attack_unit[WHITE_ROOK];
+      }
+      int file = square_file(sq);
+      if (board->pawn_file_bits[c][file] != 0) {
+        op_c -= 10;
+        eg_c -= 10;
+      } else {
+        if (board->pawn_file_bits[o][file] == 0) {
           op_c += 10;
-          eg_c += 20;
+          eg_c += 10;
+        }
+        if (enemy_king_safety) {
+          int gap = eval_file_distance(file, enemy_king_file);
+          if (gap == 0) {
+            op_c += 20;
+          } else if (gap == 1) {
+            op_c += 10;
+          }
         }
       }
-      if (reaches) {
+      if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
+        op_c += 20;
+        eg_c += 40;
+      }
+    }
+    for (uint64_t set = kinds[WHITE_QUEEN_12 + c]; set != 0; set &= set - 1) {
+      int i = set_first(set);
+      int sq = square_from_64[i];
+      uint64_t attacks = bishop_attacks(occupied, i) | rook_attacks(occupied, i);
+      int count = eval_mobility_count<kHardware>(attacks, own);
+      op_c += count - 13;
+      eg_c += 2 * (count - 13);
+      if ((attacks & zone_squares) != 0 && eval_slider_reaches_zone(3, sq, enemy_king, attacks)) {
         zone_count++;
-        zone_units += king_attack_unit[piece];
+        zone_units += king_attack_unit[WHITE_QUEEN];
+      }
+      if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
+        op_c += 10;
+        eg_c += 20;
       }
     }
     op[c] = op_c;
