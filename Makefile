@@ -42,10 +42,13 @@ perft: build
 	scripts/perft.sh $(BUILD)/zorvek-tool
 
 # Speed table (bench, search, perft, eval rates, latencies, memory); a few minutes.
-# SPEED_ARGS passes options through, e.g. make speed SPEED_ARGS=--quick
+# SPEED_ARGS passes options through, e.g. make speed SPEED_ARGS=--quick.
+# A/B: make speed AGAINST=COMMIT also builds COMMIT (once, in build-against/)
+# and measures it in the same run, with pinned bench pairs.
+AGAINST ?=
 .PHONY: speed
 speed: build
-	python3 scripts/speed.py --build $(BUILD) $(SPEED_ARGS)
+	python3 scripts/speed.py --build $(BUILD) $(if $(AGAINST),--against $(AGAINST) --jobs $(JOBS)) $(SPEED_ARGS)
 
 # Tuned for this machine's processor; the binaries will not run everywhere.
 native: check-deps

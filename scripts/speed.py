@@ -7,16 +7,22 @@ Every figure is the median of several runs:
     read from the engine's closing `info time T nodes N nps R cpuload L` line;
   - perft leaf nodes per second (start position and the castling-heavy middlegame),
     timed from outside;
-  - `zorvek-tool bench --eval` evaluations per second (n/a where the build lacks it);
+  - `zorvek-tool bench --eval 4` evaluations per second (n/a where the build lacks it);
   - start-up to `uciok`, the first `isready` to `readyok` (the hash table is allocated
     there), `stop` latency during `go infinite`, peak resident memory of a search at Hash 16.
 
 --peer adds columns for another build measured in the same run, interleaved with this one
 so that load on a shared machine hits both alike: a build directory (every row) or a UCI
-engine binary (the UCI rows). Ratios are this build / peer. Debian's `glaurung` and
+engine binary (the UCI rows). Ratios are this build / peer. --against COMMIT is the A/B
+mode: it builds that commit once (Release, in build-against/SHA/, from `git archive`) and
+measures it as a peer; with any build peer, --pairs N also runs bench N times as pinned
+pairs (both builds at the same time, each on its own core, the cores swapped every pair)
+and reports the median of the per-pair ratios and their spread, the figure to trust on a
+noisy machine. Debian's `glaurung` and
 `stockfish` packages, where installed, are measured as peers automatically (Threads 1,
 Hash 16; stockfish with `Use NNUE` false, its classical evaluation, and its own perft
-through `go perft`); --no-peers skips them.
+through `go perft`); --no-peers skips them, as it skips every peer, and --no-engines skips
+only them.
 
 Only the Python 3 standard library is used. Progress goes to stderr, the table to stdout.
 """
@@ -278,8 +284,60 @@ def measure_bench(tool):
     return (int(m.group(3)), int(m.group(1))) if m else (None, None)
 
 
+def measure_bench_pair(tool_a, tool_b, cpu_a, cpu_b):
+    """(nps of A, nps of B) of one bench each, run at the same time on two pinned cores."""
+    procs = [subprocess.Popen(["taskset", "-c", str(cpu), tool, "bench"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, cwd=os.path.dirname(tool) or ".")
+             for tool, cpu in ((tool_a, cpu_a), (tool_b, cpu_b))]
+    rates = []
+    for p in procs:
+        out = p.communicate(timeout=600)[0].decode("utf-8", "replace")
+        m = BENCH_RE.search(last_line(out))
+        rates.append(int(m.group(3)) if m else None)
+    return rates[0], rates[1]
+
+
+def pair_cpus(arg):
+    """Two cores for the pinned pairs: the given ones, or the last two this process may use."""
+    if arg:
+        cpus = [int(c) for c in arg.split(",")]
+        if len(cpus) != 2:
+            raise ValueError("--pair-cpus takes two core numbers")
+        return cpus
+    allowed = sorted(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else [0, 1]
+    return allowed[-2:] if len(allowed) >= 2 else None
+
+
+def build_commit(commit, jobs):
+    """Build directory of a Release build of a commit, made once from `git archive`."""
+    sha = subprocess.run(["git", "-C", REPO, "rev-parse", "--short", commit + "^{commit}"],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if sha.returncode != 0:
+        raise EngineError("--against %s: no such commit (%s)" % (commit, sha.stderr.strip()))
+    sha = sha.stdout.strip()
+    root = os.path.join(REPO, "build-against", sha)
+    build = os.path.join(root, "build")
+    if os.access(os.path.join(build, "zorvek-tool"), os.X_OK):
+        return build
+    src = os.path.join(root, "src")
+    shutil.rmtree(root, ignore_errors=True)
+    os.makedirs(src)
+    log("[%s] building commit %s in %s" % (commit, sha, build))
+    archive = subprocess.Popen(["git", "-C", REPO, "archive", sha], stdout=subprocess.PIPE)
+    subprocess.run(["tar", "-x", "-C", src], stdin=archive.stdout, check=True)
+    if archive.wait() != 0:
+        raise EngineError("git archive %s failed" % sha)
+    for cmd in (["cmake", "-S", src, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DZORVEK_TESTS=OFF"],
+                ["cmake", "--build", build, "-j", str(jobs)]):
+        if subprocess.run(cmd, stdout=subprocess.DEVNULL).returncode != 0:
+            raise EngineError("building %s failed: %s" % (sha, " ".join(cmd)))
+    return build
+
+
 def measure_evalbench(tool):
-    _, rc, out = run_tool(tool, ["bench", "--eval"])
+    # Depth 4 runs for a few seconds: the default depth's tenth of a second
+    # is too short to time on a shared machine.
+    _, rc, out = run_tool(tool, ["bench", "--eval", "4"])
     m = EVALBENCH_RE.search(last_line(out))
     return int(m.group(3)) if rc == 0 and m else None
 
@@ -457,6 +515,15 @@ def main():
                     help="also measure another build directory or UCI engine binary (repeatable)")
     ap.add_argument("--no-peers", action="store_true",
                     help="measure this build alone, ignoring any --peer")
+    ap.add_argument("--no-engines", action="store_true",
+                    help="leave out Debian's glaurung and stockfish, keeping --peer and --against")
+    ap.add_argument("--against", action="append", default=[], metavar="COMMIT",
+                    help="A/B mode: build COMMIT (once, in build-against/) and measure it as a peer")
+    ap.add_argument("--pairs", type=int, default=None,
+                    help="pinned bench pairs against each build peer (default 9 with --against, else 0)")
+    ap.add_argument("--pair-cpus", default=None, metavar="A,B",
+                    help="the two cores of the pinned pairs (default: the last two usable)")
+    ap.add_argument("--jobs", type=int, default=4, help="build jobs for --against (default 4)")
     args = ap.parse_args()
 
     runs = args.runs if args.runs is not None else (1 if args.quick else 3)
@@ -476,13 +543,20 @@ def main():
     if engine is None:
         sys.exit("speed.py: no executable zorvek in %s (build it first: make build)" % args.build)
     subjects = [Subject("zorvek", engine, tool)]
+    peers = [(p, p) for p in args.peer]
+    for commit in args.against:
+        try:
+            peers.append((build_commit(commit, args.jobs), "commit " + commit))
+        except (EngineError, OSError, subprocess.CalledProcessError) as e:
+            sys.exit("speed.py: %s" % e)
+    pairs = args.pairs if args.pairs is not None else (9 if args.against else 0)
     if not args.no_peers:
-        for p in args.peer:
+        for p, label in peers:
             pe, pt = resolve(p, True)
             if pe is None:
                 sys.exit("speed.py: --peer %s: no executable engine there" % p)
-            subjects.append(Subject(p, pe, pt))
-        for name, extra, uci_perft in PEERS:
+            subjects.append(Subject(label, pe, pt))
+        for name, extra, uci_perft in PEERS if not args.no_engines else ():
             path = shutil.which(name) or shutil.which(name, path="/usr/games")
             if path:
                 subjects.append(Subject(name, path, None, extra, uci_perft))
@@ -516,7 +590,27 @@ def main():
             except (subprocess.TimeoutExpired, OSError) as e:
                 log("[%s] %s" % (s.label, e))
 
-    # bench --eval is a fraction of a second, so it gets the latency run count.
+    # Pinned pairs: both builds' bench at once, so each ratio sees one machine load.
+    pair_ratios = {}
+    cpus = pair_cpus(args.pair_cpus) if pairs > 0 else None
+    for s in subjects[1:]:
+        if s.tool is None or pairs <= 0 or tool is None or cpus is None:
+            continue
+        ratios = []
+        for i in range(pairs):
+            log("[%s] pinned bench pair %d/%d" % (s.label, i + 1, pairs))
+            ca, cb = (cpus[0], cpus[1]) if i % 2 == 0 else (cpus[1], cpus[0])
+            try:
+                mine, theirs = measure_bench_pair(tool, s.tool, ca, cb)
+            except (subprocess.TimeoutExpired, OSError) as e:
+                log("[%s] %s" % (s.label, e))
+                continue
+            if mine and theirs:
+                ratios.append(mine / theirs)
+        if ratios:
+            pair_ratios[s.label] = ratios
+
+    # bench --eval 4 takes a few seconds; it gets the latency run count, for a median of 7.
     for r in range(lat_runs):
         for s in subjects:
             if s.tool is None:
@@ -582,7 +676,7 @@ def main():
          fmt_rate),
         ("perft %d middlegame (mid-01), leaf nodes/s" % perft_kiwi_depth, "perft_kiwi",
          fmt_rate),
-        ("bench --eval evals/s", "evalbench", fmt_rate),
+        ("bench --eval 4 evals/s", "evalbench", fmt_rate),
         ("start-up to uciok", "uciok", fmt_ms),
         ("first isready to readyok (Hash %d)" % HASH_MB, "readyok", fmt_ms),
         ("stop to bestmove in go infinite", "stop", fmt_ms),
@@ -621,6 +715,13 @@ def main():
         if low:
             notes.append("%s: %d of %d searches reported cpuload below 900 permille: the machine "
                          "was busy, nps is low" % (s.label, len(low), len(s.cpuloads)))
+    if pair_ratios:
+        print()
+        for label, ratios in pair_ratios.items():
+            med = statistics.median(ratios)
+            print("bench nps, zorvek / %s, %d pinned pairs: median %.3fx, min %.3fx, max %.3fx "
+                  "(spread %s)" % (label, len(ratios), med, min(ratios), max(ratios),
+                                   fmt_spread((max(ratios) - min(ratios)) / med)))
     if notes:
         print()
         for n in notes:
