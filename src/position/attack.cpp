@@ -134,6 +134,20 @@ bool attack_is_pinned(const board_t* board, int s, int c) {
   return (p & colour_flag(c ^ 1)) != 0 && (p & step_mask[d + 17]) != 0;
 }
 
+uint64_t attack_piece_attackers(const board_t* board, int s, int c) {
+  int i = square_to_64[s];
+  const uint64_t* kinds = board->kind_set;
+  uint64_t found = (knight_mask[i] & kinds[WHITE_KNIGHT_12 + c]) | (king_mask[i] & kinds[WHITE_KING_12 + c]);
+  uint64_t queens = kinds[WHITE_QUEEN_12 + c];
+  uint64_t sliders = (bishop_mask[i] & (kinds[WHITE_BISHOP_12 + c] | queens)) |
+                     (rook_mask[i] & (kinds[WHITE_ROOK_12 + c] | queens));
+  for (; sliders != 0; sliders &= sliders - 1) {
+    int f = set_first(sliders);
+    if ((between_mask[i][f] & board->occupied) == 0) found |= 1ull << f;
+  }
+  return found;
+}
+
 uint64_t attack_pinned_set(const board_t* board, int c) {
   int i = square_to_64[board->piece_list[c][0]];
   const uint64_t* kinds = board->kind_set;
@@ -175,17 +189,8 @@ inline int find_checkers(const board_t* board, check_info_t* info) {
     n++;
   }
   // The sets find the checkers; the piece list then gives their order.
-  int i = square_to_64[k];
-  const uint64_t* kinds = board->kind_set;
-  uint64_t checkers = knight_mask[i] & kinds[WHITE_KNIGHT_12 + o];
-  uint64_t queens = kinds[WHITE_QUEEN_12 + o];
-  uint64_t sliders = (bishop_mask[i] & (kinds[WHITE_BISHOP_12 + o] | queens)) |
-                     (rook_mask[i] & (kinds[WHITE_ROOK_12 + o] | queens));
-  for (; sliders != 0; sliders &= sliders - 1) {
-    int f = set_first(sliders);
-    if ((between_mask[f][i] & board->occupied) == 0) checkers |= 1ull << f;
-  }
-  for (const int* p = board->piece_list[o] + 1; checkers != 0 && n < most; p++) {
+  uint64_t checkers = attack_piece_attackers(board, k, o);
+  for (const int* p = board->piece_list[o] + 1; *p != 0 && checkers != 0 && n < most; p++) {
     int f = *p;
     uint64_t bit = square_bit(f);
     if ((checkers & bit) == 0) continue;

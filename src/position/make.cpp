@@ -211,7 +211,7 @@ void board_shift_piece(board_t* board, int from, int to, int p, bool update) {
 
 namespace {
 
-inline uint64_t move_key(const board_t* board, int m) {
+[[gnu::always_inline]] inline uint64_t move_key(const board_t* board, int m) {
   int from = move_from(m);
   int to = move_to(m);
   int p = board->squares[from];
@@ -234,7 +234,7 @@ inline uint64_t move_key(const board_t* board, int m) {
   return k;
 }
 
-inline void make_move(board_t* board, int m, undo_record_t* u, uint64_t key) {
+[[gnu::always_inline]] inline void make_move(board_t* board, int m, undo_record_t* u, uint64_t key) {
   int w = board->side_to_move;
   int from = move_from(m);
   int to = move_to(m);

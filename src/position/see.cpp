@@ -33,11 +33,14 @@ inline void see_add_xray(attacker_list_t lists[2], const board_t* board, int fro
 
 void see_collect_attackers(attacker_list_t* list, const board_t* board, int square, int colour) {
   const int* sq = board->squares;
-  const uint64_t* between = between_mask[square_to_64[square]];
-  for (const int* p = board->piece_list[colour]; *p != 0; p++) {
-    int f = *p;
-    if ((sq[f] & attack_delta_mask(square - f)) == 0) continue;
-    if ((between[square_to_64[f]] & board->occupied) == 0) see_insert(list, board, f);
+  // The sets say which pieces attack; the piece list gives the order in
+  // which equal ones join.
+  uint64_t attackers = attack_piece_attackers(board, square, colour);
+  for (const int* p = board->piece_list[colour]; *p != 0 && attackers != 0; p++) {
+    uint64_t bit = square_bit(*p);
+    if ((attackers & bit) == 0) continue;
+    attackers ^= bit;
+    see_insert(list, board, *p);
   }
   int pawn = pawn_of_colour[colour];
   int behind = square - pawn_step[colour];
