@@ -57,10 +57,13 @@ inline hash_entry_t* hash_cluster(const hash_table_t* table, uint64_t key) {
   return table->entries + ((uint32_t)key & table->index_mask);
 }
 
-// Lets a caller start the cluster's cache-line fetch before it needs it,
-// e.g. right after making a move, so the probe finds the line already loaded.
+// Lets a caller start the cluster's fetch before it needs it, e.g. before
+// making a move, so the probe finds it loaded. A cluster starts at any
+// entry, so it mostly spans two cache lines: both are fetched.
 inline void hash_prefetch(const hash_table_t* table, uint64_t key) {
-  __builtin_prefetch(hash_cluster(table, key));
+  const hash_entry_t* cluster = hash_cluster(table, key);
+  __builtin_prefetch(cluster);
+  __builtin_prefetch(cluster + HASH_CLUSTER_SIZE - 1);
 }
 
 // Mate scores are kept relative to the storing node so that they stay right
