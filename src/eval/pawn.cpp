@@ -101,7 +101,7 @@ void pawn_init() {
   entry_cache_reset(&pawn_table);
 }
 
-void pawn_alloc() { entry_cache_alloc(&pawn_table, 8192); }
+void pawn_alloc() { entry_cache_alloc(&pawn_table, 16384); }
 
 void pawn_probe(pawn_entry_t* out, const board_t* board) {
   entry_cache_probe<pawn_entry_t, pawn_analyse>(&pawn_table, board->pawn_hash_key, out, board);

@@ -28,11 +28,10 @@ struct pawn_entry_t {
   uint8_t filled;
 };
 
-static_assert(sizeof(pawn_entry_t) == 24, "the table's 8192 entries take 192 KiB");
+static_assert(sizeof(pawn_entry_t) == 24, "the table's 16384 entries take 384 KiB");
 
-// 8192 entries, indexed by the pawn key: a search meets few pawn structures,
-// and a table that stays in the core's cache probes faster than one that
-// keeps more of them.
+// 16384 entries, indexed by the pawn key. Pawn endings meet many structures
+// and gain from them all; a middlegame search gains as much from half.
 using pawn_table_t = entry_cache_t<pawn_entry_t>;
 
 extern pawn_table_t pawn_table;
