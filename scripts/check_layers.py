@@ -15,7 +15,9 @@ from collections import Counter
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 LEVEL = {"base": 0, "position": 1, "eval": 2, "search": 3, "shell": 4, "tools": 5, "web": 5}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# Quoted includes, and angle-bracket ones that name a layer folder (they
+# would reach it through the include path all the same).
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<((?:base|position|eval|search|shell|tools|web)/[^>]+)>)')
 SOURCE = (".cpp", ".h")
 
 
@@ -41,7 +43,7 @@ def includes(path):
         for number, line in enumerate(f, 1):
             m = INCLUDE.match(line)
             if m:
-                yield number, m.group(1)
+                yield number, m.group(1) or m.group(2)
 
 
 def target_folder(include, includer_path):

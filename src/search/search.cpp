@@ -145,6 +145,7 @@ void root_set_move(search_context_t* ctx, int m, int index, int count, int depth
 int search_root_node(search_context_t* ctx, move_list_t* list, board_t* board, int depth) {
   ctx->stats.node_count++;
   ctx->control.check_countdown--;
+  if (ctx->stats.node_count >= ctx->request.node_limit) search_node_limit_reached(ctx);
   if (list->size == 0) return VALUE_NONE;
 
   for (int i = 0; i < list->size; i++) list->value[i] = VALUE_NONE;

@@ -166,8 +166,11 @@ bool go_is_keyword(const char* token) {
   return false;
 }
 
-// A move named after searchmoves counts only when it is legal here.
+// A move named after searchmoves counts only when it is legal here; the
+// whole word must be the move (the reader looks at five characters only).
 void go_add_search_move(go_limits_t* go, const char* text, const board_t* board) {
+  size_t length = strlen(text);
+  if (length != 4 && length != 5) return;
   int m = move_from_text_legal(text, board);
   if (m == move_none || move_list_contains(&go->search_moves, m)) return;
   move_list_add(&go->search_moves, m);

@@ -210,6 +210,23 @@ TEST_F(Search, FixedDepthBenchIsDeterministic) {
   }
 }
 
+// The named root moves are the root list: the best move is one of them and
+// the moves are counted (currmovenumber) among them alone.
+TEST_F(Search, SearchMovesRestrictTheRootList) {
+  auto start = board_after(START_FEN);
+  board_copy(&ctx->request.board, start.get());
+  search_reset(ctx);
+  move_list_add(&ctx->request.search_moves, move_from_text("h2h3", start.get()));
+  move_list_add(&ctx->request.search_moves, move_from_text("a2a3", start.get()));
+  ctx->request.has_depth_limit = true;
+  ctx->request.depth_limit = 3;
+  search_run(ctx);
+  EXPECT_EQ(ctx->root.move_count, 2);
+  EXPECT_EQ(ctx->root.list.size, 2);
+  EXPECT_TRUE(move_list_contains(&ctx->request.search_moves, ctx->best.move)) << move_text(ctx->best.move);
+  EXPECT_EQ(ctx->best.depth, 3);
+}
+
 // Two searches, each in a context of its own, do not disturb each other:
 // one run between the other's two gives the same node counts as alone.
 TEST_F(Search, ContextsAreIndependent) {

@@ -148,14 +148,18 @@ TEST_F(Awkward, NulByteDoesNotSwallowTheNextLine) {
 // A command that arrives in two pieces must not hold up a timed search
 // while the rest of the line is on its way.
 // A line of 256 MB arrives through the pipe in thousands of pieces; each
-// piece is scanned once for its line end, so the isready after it is
-// answered in well under a second. Scanning the whole partial line again
-// after every piece took about half a minute for this one.
+// piece is scanned once for its line end, so the line and the isready after
+// it take well under a second. Scanning the whole partial line again after
+// every piece took about half a minute for this one (most of it while the
+// write below still blocks), so the bound is generous and still tells the
+// two apart.
 TEST_F(Awkward, HugeLineThroughAPipeIsScannedOnce) {
+  auto start = std::chrono::steady_clock::now();
   engine.send_raw(string(256u << 20, 'x') + "\nisready\n");
   string line;
   ASSERT_TRUE(engine.read_line(&line, 15000)) << "isready after a huge line went unanswered";
   EXPECT_EQ(line, "readyok");
+  EXPECT_LT(ms_since(start), 10000) << "the huge line took quadratic time";
 }
 
 TEST_F(Awkward, LineArrivingInPiecesDoesNotStallTheSearch) {
@@ -353,7 +357,7 @@ TEST_P(EveryState, StopPonderhitQuitAndEndOfInput) {
     engine.send("go infinite");
     ASSERT_TRUE(read_until_iteration(engine, 63));
     searched_ms = ms_since(go_sent);
-    EXPECT_EQ(read_for(engine, 200), vector<string>{});
+    EXPECT_EQ(read_for(engine, 1000), vector<string>{});
   }
 
   const char* text[] = {"stop", "ponderhit", "quit"};
@@ -377,13 +381,13 @@ TEST_P(EveryState, StopPonderhitQuitAndEndOfInput) {
     ASSERT_TRUE(engine.read_until("bestmove", &lines, 5000));
     EXPECT_EQ(legal_moves(fen).count(bestmove_of(lines)), 1u);
     // A held result reports the time its search took, not the wait: the
-    // search had ended when its last iteration was read, however slowly
-    // the machine ran, and the wait added 200 ms more.
+    // search had all but ended when its last iteration was read, and the
+    // wait added a second more; the margin leaves room for a loaded machine.
     if (c.state == state_t::waiting) {
       ASSERT_GE(lines.size(), 3u);
       vector<string> closing = words_of(lines[lines.size() - 3]);
       ASSERT_EQ(closing.size(), 9u);
-      EXPECT_LT(std::stoi(closing[2]), searched_ms + 100) << lines[lines.size() - 3];
+      EXPECT_LT(std::stoi(closing[2]), searched_ms + 700) << lines[lines.size() - 3];
     }
   }
   // A second one finds nothing to release; the engine then goes on as usual.

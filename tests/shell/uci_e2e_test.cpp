@@ -335,9 +335,14 @@ TEST_F(Uci, GoLimitsEndTheSearchAtTheirDepth) {
   }
 }
 
-// The search ends at the very node that brings the count to the limit.
+// The search ends at the very node that brings the count to the limit,
+// the root node of an iteration included.
 TEST_F(Uci, NodeLimitEndsAtTheNodeThatReachesIt) {
   ready();
+  search_output_t two = search("position startpos", "go depth 2");
+  engine.send("ucinewgame");
+  string next_root = std::to_string(two.closing_nodes + 1);
+  EXPECT_EQ(search("position startpos", "go nodes " + next_root).closing_nodes, two.closing_nodes + 1);
   for (const char* go : {"go nodes 20000", "go nodes 123457 wtime 600000 btime 600000"}) {
     SCOPED_TRACE(go);
     search_output_t out = search("position fen " + string(MIDDLEGAME), go);
@@ -375,6 +380,7 @@ const search_moves_case_t search_moves_cases[] = {
     {"go depth 3 searchmoves a2a3", "a2a3"},
     // Malformed and illegal moves are skipped; later keywords still count.
     {"go searchmoves e2e5 zz h2h3 e7e5 depth 3", "h2h3"},
+    {"go depth 3 searchmoves h2h3 e2e4junk", "h2h3"},
     // None left: every move is searched.
     {"go depth 3 searchmoves e2e5 xyz", nullptr},
 };
