@@ -19,9 +19,9 @@ board_t tool_board;
 constexpr int PERFT_DEPTH_MAX = 20;
 
 uint64_t perft_count(board_t* board, int depth) {
+  if (depth <= 1) return (uint64_t)gen_legal_move_count(board);
   move_list_t list;
   gen_all_legal_moves(&list, board);
-  if (depth <= 1) return (uint64_t)list.size;
   uint64_t total = 0;
   undo_record_t undo;
   for (int i = 0; i < list.size; i++) {
