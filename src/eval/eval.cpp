@@ -482,7 +482,8 @@ namespace {
 
 // Evaluations by position key: about a fifth of the quiescence stand-pats
 // find their position here. An entry holds the key's upper 48 bits and the
-// score, its index 13 more. The table is kept small enough to stay in the
+// score, its index 13 more: three bits go unchecked, so a false hit needs
+// two positions whose keys agree in the other 61. The table is kept small enough to stay in the
 // core's own cache: one eight times larger found a quarter of the
 // positions, but its probes waited on memory longer than the extra hits
 // saved. The score depends on the squares alone except through the
@@ -513,10 +514,6 @@ void eval_init() {
 
   for (uint64_t& e : eval_cache) e = EVAL_CACHE_EMPTY;
   eval_choose_count();
-}
-
-int king_shelter_penalty(const board_t* board, int square, int colour) {
-  return pawn_shelter(board, square, colour);
 }
 
 int eval_position(const board_t* board) {

@@ -43,4 +43,3 @@ void eval_prefetch(const board_t* board);
 // The same score computed afresh, bypassing the cache of eval_position.
 int eval_compute(const board_t* board);
 int eval_position_terms(const board_t* board, eval_terms_t* terms);
-int king_shelter_penalty(const board_t* board, int square, int colour);

@@ -2,8 +2,9 @@
 // history, and the transposition table it uses. The front end owns it and
 // passes it down to the driver, the searches, the picker and the periodic
 // check, so a second front end or a test can run a search of its own.
-// The evaluation's caches stay process-wide: they hold pure functions of
-// the position and never change a result.
+// The evaluation's caches stay process-wide: they hold functions of the
+// position found by its key, so short of a key collision (as in the table)
+// they change no result.
 #pragma once
 
 #include <cstdint>

@@ -104,8 +104,8 @@ int tool_see(int argc, char** argv) {
   int m = move_from_text(argv[2], &tool_board);
   move_list_t list;
   gen_pseudo_moves(&list, &tool_board);
-  if (m == move_none ||
-      (!move_list_contains(&list, m) && move_from_text_legal(argv[2], &tool_board) == move_none)) {
+  // Every legal move is among the pseudo-legal ones.
+  if (m == move_none || !move_list_contains(&list, m)) {
     fprintf(stderr, "zorvek-tool see: not a move of this position \"%s\"\n", argv[2]);
     return 2;
   }

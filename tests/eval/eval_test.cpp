@@ -187,7 +187,7 @@ TEST(KingShelter, PenaltyByFile) {
   };
   for (const shelter_case_t& c : cases) {
     auto board = eval_board(c.fen);
-    EXPECT_EQ(king_shelter_penalty(board.get(), c.square, c.colour), c.penalty) << c.fen;
+    EXPECT_EQ(pawn_shelter(board.get(), c.square, c.colour), c.penalty) << c.fen;
   }
 }
 
