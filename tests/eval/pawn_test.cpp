@@ -130,9 +130,14 @@ TEST(PawnTable, CastleSheltersAreThoseOfTheCastlingTargets) {
   board_from_fen(board.get(), "r3k2r/pp3p1p/6p1/8/8/7P/PPP2PP1/R3K2R w KQkq - 0 1");
   pawn_entry_t e;
   pawn_analyse(&e, board.get());
+  // White: h3 alone is off the second rank (11) on the king side, an intact
+  // wall (charged 11) on the queen side. Black: g6 in front of g8 counts
+  // twice (22); no c-pawn leaves a hole (36) beside b8.
+  EXPECT_EQ(e.castle_shelter[WHITE][0], 11);
+  EXPECT_EQ(e.castle_shelter[WHITE][1], 11);
+  EXPECT_EQ(e.castle_shelter[BLACK][0], 22);
+  EXPECT_EQ(e.castle_shelter[BLACK][1], 36);
   EXPECT_EQ(e.castle_shelter[WHITE][0], pawn_shelter(board.get(), G1, WHITE));
-  EXPECT_EQ(e.castle_shelter[WHITE][1], pawn_shelter(board.get(), B1, WHITE));
-  EXPECT_EQ(e.castle_shelter[BLACK][0], pawn_shelter(board.get(), G8, BLACK));
   EXPECT_EQ(e.castle_shelter[BLACK][1], pawn_shelter(board.get(), B8, BLACK));
   EXPECT_NE(e.castle_shelter[WHITE][0], e.castle_shelter[BLACK][0]);
 }
@@ -140,11 +145,12 @@ TEST(PawnTable, CastleSheltersAreThoseOfTheCastlingTargets) {
 // Every pawnless position has pawn key 0, whose slot and lock a fresh, zeroed
 // table already holds: the slot must still count as empty.
 TEST(PawnTable, PawnlessKeyZeroIsAnalysedOnAFreshTable) {
-  pawn_table_t saved = pawn_table;
-  pawn_alloc();
   auto board = std::make_unique<board_t>();
   board_from_fen(board.get(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   ASSERT_EQ(board->pawn_hash_key, 0u);
+  // A table of its own, zeroed as allocated; the shared one is put back.
+  pawn_table_t saved = pawn_table;
+  pawn_alloc();
   pawn_entry_t probed;
   pawn_probe(&probed, board.get());
   // No pawn shelters the bare castling squares: the full penalty, 144.

@@ -183,6 +183,16 @@ TEST_F(Gen, TacticalAndQuietPartitionThePseudoMoves) {
       for (int k = 0; k < calm.size; k++) {
         ASSERT_FALSE(move_is_tactical(calm.move[k], &board)) << move_text(calm.move[k]);
       }
+      // The capture generator reads the sets, the full one walks the rays:
+      // the order within each kind must still be the same.
+      std::vector<int> all_tactical, all_quiet, tact_order, calm_order;
+      for (int k = 0; k < all.size; k++) {
+        (move_is_tactical(all.move[k], &board) ? all_tactical : all_quiet).push_back(all.move[k]);
+      }
+      for (int k = 0; k < tact.size; k++) tact_order.push_back(tact.move[k]);
+      for (int k = 0; k < calm.size; k++) calm_order.push_back(calm.move[k]);
+      ASSERT_EQ(tact_order, all_tactical);
+      ASSERT_EQ(calm_order, all_quiet);
     }
   }
 }

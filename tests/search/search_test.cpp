@@ -228,7 +228,8 @@ TEST_F(Search, SearchMovesRestrictTheRootList) {
 }
 
 // Two searches, each in a context of its own, do not disturb each other:
-// one run between the other's two gives the same node counts as alone.
+// each gives its own bench count, and the second leaves the first one's
+// result and board alone.
 TEST_F(Search, ContextsAreIndependent) {
   test_search_t other;
   search.run(bench_cases[0].fen, bench_cases[0].depth);

@@ -136,7 +136,9 @@ TEST_F(Book, FifoUnderTheDefaultNameDoesNotHangTheEngine) {
   expect_engine_ignores_book(engine.get(), "");
 }
 
-TEST_F(Book, CompanionOpensNoBook) {
+// The engine no longer hangs on a FIFO either, so this guards the hang, not
+// whether the companion looks at the book at all.
+TEST_F(Book, CompanionIgnoresAFifoUnderTheBookName) {
   make_fifo("book_small.bin");
   tool_run_t r = run_tool({"show", "8/8/8/8/8/8/8/K6k w - - 0 1"}, dir_);
   EXPECT_EQ(r.status, 0) << r.err;

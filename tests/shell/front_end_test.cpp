@@ -98,7 +98,7 @@ TEST_F(FrontEnd, SearchReadsWaitingLinesFromTheConsole) {
   ASSERT_GE(ready, 0);
   ASSERT_GE(best, 0);
   EXPECT_LT(ready, best);
-  EXPECT_GT(index_of("info depth 1 seldepth"), -1) << "the first iteration completes before the stop";
+  EXPECT_GT(index_of("info depth 1 seldepth"), -1) << "the search reported an iteration";
   EXPECT_FALSE(uci_state.searching);
   EXPECT_FALSE(uci_state.bestmove_pending);
 }

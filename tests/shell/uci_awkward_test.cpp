@@ -145,8 +145,6 @@ TEST_F(Awkward, NulByteDoesNotSwallowTheNextLine) {
   EXPECT_EQ(line, "readyok");
 }
 
-// A command that arrives in two pieces must not hold up a timed search
-// while the rest of the line is on its way.
 // A line of 256 MB arrives through the pipe in thousands of pieces; each
 // piece is scanned once for its line end, so the line and the isready after
 // it take well under a second. Scanning the whole partial line again after
@@ -162,6 +160,8 @@ TEST_F(Awkward, HugeLineThroughAPipeIsScannedOnce) {
   EXPECT_LT(ms_since(start), 10000) << "the huge line took quadratic time";
 }
 
+// A command that arrives in two pieces must not hold up a timed search
+// while the rest of the line is on its way.
 TEST_F(Awkward, LineArrivingInPiecesDoesNotStallTheSearch) {
   expect_ready();
   auto start = std::chrono::steady_clock::now();
