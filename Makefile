@@ -114,12 +114,12 @@ WEB_ENV   := NODE_PATH=$(if $(NODE_PATH),$(NODE_PATH):)/usr/share/nodejs
 .PHONY: web web-serve web-test web-speed web-clean
 
 web/node_modules/.installed: web/package.json web/package-lock.json
-	@command -v npm >/dev/null || { echo "npm is missing: apt-get install nodejs npm"; exit 1; }
+	@scripts/deps.sh --install web
 	cd web && npm ci --no-audit --no-fund
 	touch $@
 
 web: web/node_modules/.installed
-	@command -v emcmake >/dev/null || { echo "emscripten is missing: apt-get install emscripten"; exit 1; }
+	@scripts/deps.sh --install web
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD)/cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DZORVEK_WEB_SITE=$(CURDIR)/$(WEB_BUILD) $(CMAKE_ARGS) $(WEB_CMAKE_ARGS)
 	$(WEB_ENV) cmake --build $(WEB_BUILD)/cmake -j $(JOBS)
@@ -129,6 +129,7 @@ web-serve: web
 	node web/serve.mjs $(WEB_BUILD) $(WEB_PORT)
 
 web-test: web
+	@scripts/deps.sh --install web-test
 	ZORVEK_WEB_BUILD=$(CURDIR)/$(WEB_BUILD) node --test web/test/*.test.mjs
 
 # wasm against native speed, median of WEB_PAIRS interleaved pairs; sizes.

@@ -26,7 +26,7 @@ def sources():
     for top in ("src", "web"):
         base = os.path.join(ROOT, top)
         for dirpath, dirnames, filenames in os.walk(base):
-            dirnames[:] = [d for d in dirnames if d not in ("node_modules", "dist")]
+            dirnames[:] = [d for d in dirnames if d != "node_modules"]
             for name in filenames:
                 if not name.endswith(SOURCE):
                     continue
@@ -46,7 +46,7 @@ def includes(path):
                 yield number, m.group(1) or m.group(2)
 
 
-def target_folder(include, includer_path):
+def target_folder(include):
     """The folder an include names, or None for a file beside the includer."""
     if "/" in include:
         return include.split("/", 1)[0]
@@ -62,7 +62,7 @@ def main():
             faults.append(f"{path}: not in a known layer folder")
             continue
         for number, include in includes(path):
-            target = target_folder(include, path)
+            target = target_folder(include)
             if target is None:
                 continue
             edges[(folder, target)] += 1

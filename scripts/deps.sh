@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The Debian packages the project needs, in one list: the Makefile asks for
-# the build set before it configures, .ci/run for the CI set.
+# the build set before it configures and the web sets before the browser
+# build and its tests, .ci/run for the CI set (all of them).
 #
-# usage: scripts/deps.sh --check|--install|--list [build|ci]
+# usage: scripts/deps.sh --check|--install|--list [build|web|web-test|ci]
 #   --check    exit 1 with the apt-get line to run if a package is missing
 #   --install  as root, install what is missing with apt-get and go on; as
 #              any other user, the same as --check
 #   --list     print the packages of the set, one a line
-# The set is build (configure, build, test) unless ci is named.
+# The set is build (configure, build, test) unless another is named: web for
+# the browser build, web-test for its tests in Chromium too, ci for all.
 set -euo pipefail
 
 # Each package with what shows it is there: a command on PATH, or a file
@@ -19,8 +21,20 @@ build_set=(
   "make make"
   "libgtest-dev /usr/include/gtest/gtest.h"
 )
+# Node and npm may come from another packager (Debian's npm conflicts with
+# some): found on PATH, they count.
+web_set=(
+  "emscripten emcmake"
+  "nodejs node"
+  "npm npm"
+)
+web_test_set=(
+  "${web_set[@]}"
+  "chromium chromium"
+)
 ci_set=(
   "${build_set[@]}"
+  "${web_test_set[@]}"
   "git git"
   "python3 python3"
   "clang-format clang-format"
@@ -32,7 +46,7 @@ ci_set=(
 )
 
 usage() {
-  echo "usage: $0 --check|--install|--list [build|ci]" >&2
+  echo "usage: $0 --check|--install|--list [build|web|web-test|ci]" >&2
   exit 2
 }
 
@@ -42,6 +56,8 @@ set_name="${2:-build}"
 case "$mode" in --check | --install | --list) ;; *) usage ;; esac
 case "$set_name" in
   build) entries=("${build_set[@]}") ;;
+  web) entries=("${web_set[@]}") ;;
+  web-test) entries=("${web_test_set[@]}") ;;
   ci) entries=("${ci_set[@]}") ;;
   *) usage ;;
 esac

@@ -8,9 +8,9 @@
 //   periodic check yielding to the event loop).
 //   browser: the same UCI run in the worker in headless Chromium, where the
 //   yield goes through a message channel.
-// Every total must be the bench signature. Then, in Chromium, the page load
-// to the first uciok and the time from `stop` to `bestmove` during analysis
-// (medians of 7), and the file sizes.
+// In every pair the two node totals must agree (the search is the same).
+// Then, in Chromium, the page load to the first uciok and the time from
+// `stop` to `bestmove` during analysis (medians of 7), and the file sizes.
 import { execFileSync } from 'node:child_process';
 import { readFileSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';

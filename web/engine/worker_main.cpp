@@ -38,6 +38,8 @@ constexpr double YIELD_INTERVAL_MS = 8.0;
 double last_yield_ms = 0.0;
 char* current_line = nullptr;
 
+// The pump and the search read only once a line is waiting, so the wait is
+// never reached today; it keeps the read true to the console's contract.
 bool web_read_line(char** line) {
   while (web_queue_state() == 0) web_wait();
   free(current_line);

@@ -123,8 +123,10 @@ function engineLine(line) {
     updateButtons();
     return;
   }
+  // Lines come in the order of the searches: until a replaced search's
+  // bestmove has come, its last lines are still on their way.
   const info = parseInfo(line);
-  if (info && state.shown) showInfo(state.shown, info);
+  if (info && state.shown && state.searches[0] === state.shown) showInfo(state.shown, info);
 }
 
 function clearInfo() {
@@ -279,7 +281,9 @@ function takeBack() {
   if (thinking || game.turn() === state.human) game.undo();
   if (game.turn() !== state.human) game.undo();
   state.result = '';
+  // The discarded think is not charged; the side to move's clock runs again.
   state.clock.running = null;
+  clockRun(game.turn());
   setMessage('Move taken back.');
   syncBoard();
   maybeEngineMove();

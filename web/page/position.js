@@ -41,6 +41,11 @@ export function checkFen(text) {
   if (other.isCheck()) {
     return { ok: false, error: 'The side not to move is in check: its king could be captured.' };
   }
+  // No move can give check with three men at once.
+  const [king] = game.findPiece({ type: 'k', color: game.turn() });
+  if (game.attackers(king, game.turn() === 'w' ? 'b' : 'w').length >= 3) {
+    return { ok: false, error: 'The king is in check from three men at once.' };
+  }
   return { ok: true, fen: game.fen() };
 }
 

@@ -35,7 +35,7 @@ test('the engine under Node prints the reference transcripts', async () => {
   assert.equal(await engine.exitCode(), 0);
 });
 
-test('isready, uci and stop are answered while a search runs; go and position wait', async (t) => {
+test('isready, uci and stop are answered while a search runs; go and position are ignored', async (t) => {
   const engine = new EngineProcess();
   engine.send('position startpos moves e2e4 e7e5');
   engine.send('go infinite');

@@ -184,6 +184,11 @@ test('a game on the clock: the engine moves and both clocks run', async () => {
   assert.ok(zorvek < 31 && zorvek > 20, `Zorvek's clock ${zorvek}`);
   assert.ok(you <= 31, `your clock ${you}`); // 30 s, plus the increment, less a moment
   assert.match(await page.getAttribute('#clock-bottom', 'class'), /running/);
+  // A take-back gives the move back to you with your clock running.
+  await page.click('#take-back');
+  await page.waitForTimeout(300);
+  assert.equal((await pageState(page)).history.length, 0);
+  assert.match(await page.getAttribute('#clock-bottom', 'class'), /running/);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -20,6 +20,7 @@ test('checkFen refuses what the engine refuses and normalises the rest', () => {
     '4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1', // nine pawns
     'qqqqkqqq/qqqqqqqq/q7/8/8/8/8/4K3 w - - 0 1', // seventeen Black pieces
     '4k3/4R3/8/8/8/8/8/4K3 w - - 0 1', // Black in check, White to move
+    'k3r3/8/8/8/1b6/3n4/8/4K3 w - - 0 1', // three checkers
   ];
   for (const fen of refused) assert.equal(checkFen(fen).ok, false, fen);
   const accepted = [
@@ -27,6 +28,7 @@ test('checkFen refuses what the engine refuses and normalises the rest', () => {
     ['  4k3/8/8/8/8/8/4P3/4K3   b - -  ', '4k3/8/8/8/8/8/4P3/4K3 b - - 0 1'], // counters left out
     ['4k3/4R3/8/8/8/8/8/4K3 b - - 3 40', '4k3/4R3/8/8/8/8/8/4K3 b - - 3 40'], // in check, to move
     ['7k/5Q2/6K1/8/8/8/8/8 b - - 0 1', '7k/5Q2/6K1/8/8/8/8/8 b - - 0 1'], // stalemate is a position
+    ['k3r3/8/8/8/1b6/8/8/4K3 w - - 0 1', 'k3r3/8/8/8/1b6/8/8/4K3 w - - 0 1'], // double check
   ];
   for (const [text, fen] of accepted) assert.deepEqual(checkFen(text), { ok: true, fen });
 });
