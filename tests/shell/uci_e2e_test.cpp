@@ -578,6 +578,25 @@ vector<string> comparable(const search_output_t& out) {
   return lines;
 }
 
+// Black lacks the h8 rook. At 10000 % the rook is worth 50000: the material
+// entry must keep it positive, and the evaluation's bound caps the score.
+TEST_F(Uci, LargeMaterialWeightKeepsTheScoreSign) {
+  const string position = "position fen rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQq - 0 1";
+  EXPECT_EQ(search(position, "go depth 1").score, "cp 522");
+  // The weights are read when the first search builds the tables: a second
+  // engine gets the setting before its first search.
+  engine_process_t weighted;
+  string banner;
+  ASSERT_TRUE(weighted.read_line(&banner, 5000));
+  ASSERT_EQ(banner, BANNER);
+  weighted.send("setoption name Material value 10000");
+  weighted.send(position);
+  weighted.send("go depth 1");
+  EXPECT_EQ(read_search(weighted).score, "cp 29744");
+  weighted.send("quit");
+  EXPECT_EQ(weighted.wait_exit(), 0);
+}
+
 TEST_F(Uci, SameSearchAfterUcinewgameRepeatsItsNodeCounts) {
   ready();
   const string position = "position fen " + string(MIDDLEGAME);
