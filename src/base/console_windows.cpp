@@ -171,8 +171,8 @@ void silent_write(const char*, size_t) {}
 
 }  // namespace
 
-const console_t console_windows = {windows_read_line, windows_line_waiting, windows_write, windows_write_error,
-                                   windows_exit};
+const console_t console_windows = {windows_read_line, windows_line_waiting, windows_write,
+                                   windows_write_error, windows_exit};
 
 const console_t console_silent = {silent_read_line, silent_line_waiting, silent_write, windows_write_error,
                                   windows_exit};
