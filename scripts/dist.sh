@@ -38,6 +38,7 @@ stage_folder() {
   local name="$1" build="$2" strip="$3" suffix="$4" program page
   local dir="$stage/$name"
   mkdir -p "$dir"
+  chmod 0755 "$dir"
   for program in zorvek zorvek-tool; do
     "$strip" -o "$dir/$program$suffix" "$build/$program$suffix"
     chmod 0755 "$dir/$program$suffix"
