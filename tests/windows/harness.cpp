@@ -132,7 +132,8 @@ class engine_t {
   // The next line within timeout_ms, or false.
   bool next(arrival_t* line, int timeout_ms) {
     std::unique_lock<std::mutex> guard(lock_);
-    if (!arrived_.wait_for(guard, std::chrono::milliseconds(timeout_ms), [this] { return !lines_.empty() || ended_; })) {
+    if (!arrived_.wait_for(guard, std::chrono::milliseconds(timeout_ms),
+                           [this] { return !lines_.empty() || ended_; })) {
       return false;
     }
     if (lines_.empty()) return false;
@@ -146,7 +147,8 @@ class engine_t {
     auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
     arrival_t line;
     for (;;) {
-      int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count();
+      int left =
+          (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count();
       if (left <= 0 || !next(&line, left)) return false;
       if (seen != nullptr) seen->push_back(line);
       if (line.bytes.compare(0, prefix.size(), prefix) == 0) {
@@ -369,9 +371,12 @@ int run_protocol(const std::string& path) {
     engine.send_raw("isre");
     arrival_t early;
     bool none_early = !engine.next(&early, 300);
+    // On Windows an empty write can reach the reader as a read of no bytes,
+    // which is not the end of input (Wine 8 passes nothing on).
+    engine.send_raw("");
     engine.send_raw("ady\r\n");
     ok = ok && engine.until("readyok", PROMPT_MS);
-    check(ok && none_early, "a line in two pieces, ended by CR LF");
+    check(ok && none_early, "a line in two pieces with an empty write between, ended by CR LF");
     engine.send_raw("isready\nisready\r\nisready\n");
     int readyoks = 0;
     while (readyoks < 3 && engine.until("readyok", PROMPT_MS)) readyoks++;
@@ -448,8 +453,8 @@ int run_book() {
   book_open(forward.c_str());
   check(book_size() == 3, "the same path with forward slashes", std::to_string(book_size()) + " records");
   // A pipe with a server waiting, a device, a folder: no book, and no wait.
-  HANDLE server = CreateNamedPipeW(L"\\\\.\\pipe\\zorvek-book", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0,
-                                   nullptr);
+  HANDLE server =
+      CreateNamedPipeW(L"\\\\.\\pipe\\zorvek-book", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
   const std::string refused[] = {"\\\\.\\pipe\\zorvek-book", "NUL", "CON", folder, folder + "\\missing.bin"};
   for (const std::string& path : refused) {
     book_open(book.c_str());
