@@ -147,16 +147,16 @@ class StdinPipe : public ::testing::Test {
   int fds_[2] = {-1, -1};
 };
 
-TEST_F(StdinPipe, EmptyOpenPipeHasNoInput) { EXPECT_FALSE(stdin_has_input()); }
+TEST_F(StdinPipe, EmptyOpenPipeHasNoInput) { EXPECT_FALSE(console_posix.line_waiting()); }
 
 TEST_F(StdinPipe, WaitingLineIsInput) {
   ASSERT_EQ(write(fds_[1], "stop\n", 5), 5);
-  EXPECT_TRUE(stdin_has_input());
+  EXPECT_TRUE(console_posix.line_waiting());
 }
 
 TEST_F(StdinPipe, EndOfInputCountsAsInput) {
   close_writer();
-  EXPECT_TRUE(stdin_has_input());
+  EXPECT_TRUE(console_posix.line_waiting());
 }
 
 }  // namespace

@@ -13,10 +13,11 @@
 #include "position/make.h"
 #include "position/move.h"
 #include "search/hash.h"
+#include "search/limits.h"
 #include "search/picker.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "support/moves.h"
+#include "support/test_eval.h"
 #include "support/test_search.h"
 
 namespace {
@@ -148,7 +149,7 @@ TEST_F(Search, QuiescenceSkipsLosingCapturesAndUnderPromotions) {
       EXPECT_NE(pv[0], move_none);
     } else {
       EXPECT_EQ(nodes, 1);
-      EXPECT_EQ(v, eval_position(board.get()));
+      EXPECT_EQ(v, eval_position(test_eval(), board.get()));
       EXPECT_EQ(pv[0], move_none);
     }
   }
@@ -172,7 +173,7 @@ const lone_king_case_t lone_king_cases[] = {
 
 TEST_F(Search, LoneKingStalemate) {
   // The queen's side would evaluate far from a draw.
-  EXPECT_LT(eval_position(board_after(lone_king_cases[0].fen).get()), -500);
+  EXPECT_LT(eval_position(test_eval(), board_after(lone_king_cases[0].fen).get()), -500);
   for (const lone_king_case_t& c : lone_king_cases) {
     SCOPED_TRACE(c.name);
     auto board = board_after(c.fen);
@@ -221,7 +222,6 @@ TEST_F(Search, SearchMovesRestrictTheRootList) {
   ctx->request.has_depth_limit = true;
   ctx->request.depth_limit = 3;
   search_run(ctx);
-  EXPECT_EQ(ctx->root.move_count, 2);
   EXPECT_EQ(ctx->root.list.size, 2);
   EXPECT_TRUE(move_list_contains(&ctx->request.search_moves, ctx->best.move)) << move_text(ctx->best.move);
   EXPECT_EQ(ctx->best.depth, 3);
