@@ -218,18 +218,6 @@ int attack_checker_count(const board_t* board) {
   return find_checkers<3>(board, &scratch);
 }
 
-bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square) {
-  int kind = zone_kind[piece];
-  const int* list = zone_steps[kind][king_square - from + 119];
-  for (; *list != 0; list++) {
-    int x = *list;
-    int target = from + x;
-    if (!square_is_on_board(target)) continue;
-    if (kind == 0 || attack_line_is_empty(board, from, target)) return true;
-  }
-  return false;
-}
-
 bool board_is_legal(const board_t* board) {
   int c = board->side_to_move;
   return !attack_is_square_attacked(board, board->piece_list[c ^ 1][0], c);

@@ -1,4 +1,4 @@
-// Attack tables, square attacks, pins, checkers and the king-zone reach.
+// Attack tables and the king-zone lists, square attacks, pins and checkers.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,6 @@ void attack_check_info(const board_t* board, check_info_t* info);
 // The number of pieces giving check, counted up to three: the set-up needs
 // to see the third checker that the check record has no room for.
 int attack_checker_count(const board_t* board);
-bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square);
+// The side that just moved did not leave its own king attacked.
 bool board_is_legal(const board_t* board);
 bool board_in_check(const board_t* board);
