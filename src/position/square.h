@@ -139,5 +139,3 @@ inline bool piece_is_slider(int p) { return (p & SLIDER_FLAGS) != 0; }
 inline int piece_colour(int p) { return (p & 3) - 1; }
 char piece_to_char(int p);
 int piece_from_char(int c);
-
-inline bool value_is_mate(int v) { return v < -VALUE_MATE_THRESHOLD || v > VALUE_MATE_THRESHOLD; }
