@@ -29,21 +29,17 @@ int search_full_width(search_context_t* ctx, board_t* board, int alpha, int beta
       upper_value = VALUE_INF;
   bool found = hash_probe(ctx->table, board->hash_key, &table_move, &lower_depth, &upper_depth, &lower_value,
                           &upper_value);
+  // A non-PV window is null and lies within +-VALUE_INF: a lower bound below
+  // beta is at most alpha and an upper bound above alpha is at least beta, so
+  // an exact or an infinite bound cuts only through these two tests.
   if (node_type != NODE_PV && found) {
     if (lower_depth >= depth) {
       int lo = value_from_table(lower_value, height);
       if (lo >= beta) return lo;
-      if (upper_depth >= depth) {
-        int hi = value_from_table(upper_value, height);
-        if (hi <= alpha) return hi;
-        if (hi == lo) return lo;
-      } else if (lo == VALUE_INF) {
-        return lo;
-      }
-    } else if (upper_depth >= depth) {
+    }
+    if (upper_depth >= depth) {
       int hi = value_from_table(upper_value, height);
       if (hi <= alpha) return hi;
-      if (hi == -VALUE_INF) return hi;
     }
   }
 

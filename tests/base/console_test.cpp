@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/console.h"
 #include "base/util.h"
+#include "support/file_lines.h"
 
 namespace {
 
@@ -94,10 +95,10 @@ TEST(ConsoleFiles, LongLineIsSplitAcrossReads) {
   char buf[5];
   const char* expected[] = {"abcd", "efgh", "ij", "xyz", "last"};
   for (const char* line : expected) {
-    ASSERT_TRUE(my_file_read_line(file, buf, sizeof(buf)));
+    ASSERT_TRUE(file_read_line(file, buf, sizeof(buf)));
     EXPECT_STREQ(buf, line);
   }
-  EXPECT_FALSE(my_file_read_line(file, buf, sizeof(buf)));
+  EXPECT_FALSE(file_read_line(file, buf, sizeof(buf)));
   fclose(file);
 }
 

@@ -88,7 +88,7 @@ TEST_F(Search, MatedSideScoresItsHeightAndStoresNothing) {
     EXPECT_EQ(search_full_width(ctx, mated.get(), -30000, 30000, 3, height, pv, 0), height - 30000);
     EXPECT_EQ(pv[0], move_none);
     EXPECT_EQ(search_quiescence(ctx, mated.get(), -30000, 30000, height, pv), height - 30000);
-    EXPECT_EQ(search_full_width(ctx, mated.get(), -100, 100, 2, height, pv, 1), height - 30000);
+    EXPECT_EQ(search_full_width(ctx, mated.get(), 99, 100, 2, height, pv, NODE_CUT), height - 30000);
   }
   EXPECT_FALSE(stored(mated.get()));
   auto stalemated = board_after("7k/8/8/8/8/8/5q2/7K w - - 0 1");
@@ -118,8 +118,33 @@ TEST_F(Search, RuleDrawsComeBeforeTheTable) {
     auto board = board_after(c.fen, c.moves);
     ASSERT_EQ(board_draw_by_rule(board.get()), c.expected == 0);
     hash_store(ctx->table, board->hash_key, move_none, 10, 500, 500);
-    EXPECT_EQ(search_full_width(ctx, board.get(), -100, 100, 3, 2, pv, 1), c.expected);
-    EXPECT_EQ(search_full_width(ctx, board.get(), -100, 100, 3, 2, pv, -1), c.expected);
+    EXPECT_EQ(search_full_width(ctx, board.get(), 99, 100, 3, 2, pv, NODE_CUT), c.expected);
+    EXPECT_EQ(search_full_width(ctx, board.get(), 99, 100, 3, 2, pv, NODE_ALL), c.expected);
+  }
+}
+
+// A stored bound cuts a null window only from its own side: a lower bound
+// at or above beta, an upper bound at or below alpha. The stored values are
+// far from the position's real value, so a cut shows in the result.
+TEST_F(Search, TableBoundsCutOnlyFromTheirSide) {
+  const struct {
+    const char* name;
+    int lower, upper, alpha;
+    bool cuts;
+  } cases[] = {
+      {"lower bound reaches beta", 500, 30000, 99, true},
+      {"lower bound below beta", 500, 30000, 599, false},
+      {"upper bound at alpha", -30000, -500, -500, true},
+      {"upper bound above alpha", -30000, -500, -600, false},
+  };
+  auto board = board_after("4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hash_clear(ctx->table);
+    hash_store(ctx->table, board->hash_key, move_none, 10, c.lower, c.upper);
+    const int stored = c.lower > -30000 ? c.lower : c.upper;
+    const int v = search_full_width(ctx, board.get(), c.alpha, c.alpha + 1, 3, 2, pv, NODE_CUT);
+    EXPECT_EQ(v == stored, c.cuts) << v;
   }
 }
 
