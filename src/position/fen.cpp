@@ -4,7 +4,7 @@
 #include "position/attack.h"
 #include "position/key.h"
 #include "position/occupancy.h"
-#include "position/psq.h"
+#include "position/pst_table.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "base/option.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
+#include "eval/pst_fill.h"
 #include "position/attack.h"
 #include "position/key.h"
 #include "position/make.h"
@@ -13,11 +13,7 @@
 
 void startup_tables() {
   option_init();
-  square_init();
-  piece_init();
   pawn_tables_init();
-  value_init();
-  distance_init();
   attack_init();
   castle_init();
   key_init();

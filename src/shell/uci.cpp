@@ -1,4 +1,5 @@
 #include "shell/uci.h"
+#include "position/move_text.h"
 
 #include <algorithm>
 #include <cerrno>

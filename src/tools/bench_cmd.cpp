@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/util.h"
 #include "position/fen.h"
+#include "position/move_text.h"
 #include "search/hash.h"
 #include "search/search.h"
 #include "shell/startup.h"

@@ -9,10 +9,11 @@
 #include "base/util.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
+#include "eval/pst_fill.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "position/move_text.h"
 #include "support/test_eval.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "position/legal.h"
+#include "position/evasion.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "support/moves.h"
 
 namespace {

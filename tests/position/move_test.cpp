@@ -11,6 +11,7 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/gen.h"
+#include "position/move_text.h"
 
 namespace {
 

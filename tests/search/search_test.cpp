@@ -12,6 +12,7 @@
 #include "position/legal.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "search/hash.h"
 #include "search/limits.h"
 #include "search/picker.h"
