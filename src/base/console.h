@@ -37,4 +37,4 @@ void console_init();
 // end writes its protocol lines to its own record's console.
 void console_line(const console_t* target, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-[[noreturn]] void my_error_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void console_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -522,14 +522,14 @@ void eval_state_reset(eval_state_t* state) {
 
 void eval_state_alloc(eval_state_t* state, const eval_weights_t* weights) {
   state->weights = *weights;
-  if (state->cache == nullptr) state->cache = (uint64_t*)my_malloc(sizeof(uint64_t) * EVAL_CACHE_SLOTS);
+  if (state->cache == nullptr) state->cache = (uint64_t*)util_malloc(sizeof(uint64_t) * EVAL_CACHE_SLOTS);
   for (int i = 0; i < EVAL_CACHE_SLOTS; i++) state->cache[i] = EVAL_CACHE_EMPTY;
   entry_cache_alloc(&state->material, MATERIAL_TABLE_ENTRIES);
   entry_cache_alloc(&state->pawn, PAWN_TABLE_ENTRIES);
 }
 
 void eval_state_free(eval_state_t* state) {
-  my_free(state->cache);
+  util_free(state->cache);
   entry_cache_free(&state->material);
   entry_cache_free(&state->pawn);
   eval_state_reset(state);

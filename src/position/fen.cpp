@@ -8,9 +8,9 @@
 
 namespace {
 
-[[noreturn]] void fen_error(int pos) { my_error_exit("board_from_fen(): bad FEN (pos=%d)\n", pos); }
+[[noreturn]] void fen_error(int pos) { console_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos); }
 
-[[noreturn]] void position_error() { my_error_exit("board_init_list(): illegal position\n"); }
+[[noreturn]] void position_error() { console_fatal("board_init_list(): illegal position\n"); }
 
 }  // namespace
 

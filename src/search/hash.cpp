@@ -76,7 +76,7 @@ void hash_alloc(hash_table_t* table, int megabytes) {
   void* memory = nullptr;
   int error = posix_memalign(&memory, huge, bytes);
   // The message is part of the engine's fixed error output, whatever the call.
-  if (error != 0) my_error_exit("my_malloc(): malloc(): %s\n", strerror(error));
+  if (error != 0) console_fatal("my_malloc(): malloc(): %s\n", strerror(error));
   if (bytes >= huge) madvise(memory, bytes & ~(huge - 1), MADV_HUGEPAGE);
   table->entries = (hash_entry_t*)memory;
   table->entry_count = count;
@@ -85,7 +85,7 @@ void hash_alloc(hash_table_t* table, int megabytes) {
 }
 
 void hash_free(hash_table_t* table) {
-  my_free(table->entries);
+  util_free(table->entries);
   table->entries = nullptr;
   table->entry_count = 0;
   table->index_mask = 0;

@@ -46,9 +46,9 @@ void book_open(const char* path) {
   FILE* file = book_open_regular(path);
   if (file == nullptr) return;  // no book is a normal setting, not an error
 
-  if (fseek(file, 0, SEEK_END) != 0) my_error_exit("book_open(): fseek(): %s\n", strerror(errno));
+  if (fseek(file, 0, SEEK_END) != 0) console_fatal("book_open(): fseek(): %s\n", strerror(errno));
   long length = ftell(file);
-  if (length < 0) my_error_exit("book_open(): ftell(): %s\n", strerror(errno));
+  if (length < 0) console_fatal("book_open(): ftell(): %s\n", strerror(errno));
 
   book.file = file;
   long records = length / BOOK_RECORD_BYTES;

@@ -45,7 +45,7 @@ int tool_state(int argc, char** argv) {
   startup_option_tables(nullptr, nullptr);
   board_from_fen(&state_board, argv[1]);
   int plies = argc - 2;
-  uint64_t* keys = (uint64_t*)my_malloc(sizeof(uint64_t) * (size_t)(plies + 1));
+  uint64_t* keys = (uint64_t*)util_malloc(sizeof(uint64_t) * (size_t)(plies + 1));
   keys[0] = state_board.hash_key;
   move_list_t legal;
   undo_record_t undo;
@@ -54,7 +54,7 @@ int tool_state(int argc, char** argv) {
     int m = move_from_text_legal(text, &state_board);
     if (m == move_none) {
       fprintf(stderr, "zorvek-tool state: illegal move \"%s\"\n", text);
-      my_free(keys);
+      util_free(keys);
       return 2;
     }
     board_make_move(&state_board, m, &undo);
@@ -71,6 +71,6 @@ int tool_state(int argc, char** argv) {
     printf(" %s", text);
   }
   printf("\nstate %s\n", state_name(&state_board, &legal, keys, plies));
-  my_free(keys);
+  util_free(keys);
   return 0;
 }

@@ -377,7 +377,7 @@ inline bool fuzz_bound_go(const char* line, std::string* out) {
       if (i + 1 < words.size()) {
         std::string value = words[++i];
         if (w == "depth") {
-          int d = my_atoi(value.c_str());
+          int d = string_to_int(value.c_str());
           if (d < 0 || d > 2) value = "2";
         }
         *out += " " + value;
