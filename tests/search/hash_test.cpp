@@ -314,7 +314,7 @@ TEST(HashDeathTest, AllocationFailureIsFatal) {
   GTEST_SKIP() << "the sanitizer's allocator cannot run under an address-space limit";
 #else
   EXPECT_EXIT(alloc_1gb_under_address_limit(), ::testing::ExitedWithCode(1),
-              "^util_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$");
+              "^my_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$");
 #endif
 }
 
