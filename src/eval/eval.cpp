@@ -490,9 +490,10 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
   return {score, !exchange_used};
 }
 
-// Evaluations by position key: about a fifth of the quiescence stand-pats
-// find their position here. An entry holds the key's upper 48 bits and the
-// score, its index 13 more: three bits go unchecked, so a false hit needs
+// Evaluations by position key: in the bench, 18 % of the evaluations asked
+// for (2.66 M of 14.5 M, almost all of them quiescence stand-pats) find their
+// position here. An entry holds the key's upper 48 bits and the score, its
+// index 13 more: three bits go unchecked, so a false hit needs
 // two positions whose keys agree in the other 61. The table is kept small enough to stay in the
 // core's own cache: one eight times larger found a quarter of the
 // positions, but its probes waited on memory longer than the extra hits
