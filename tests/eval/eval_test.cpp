@@ -13,6 +13,7 @@
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "support/fen_text.h"
 
 namespace {
 
@@ -325,44 +326,6 @@ TEST(Eval, WeightsAreReadOnlyByInitialisation) {
 
 namespace {
 
-// The position seen from the other side: ranks reversed, colours swapped.
-std::string eval_mirror_fen(const board_t* b) {
-  std::string fen;
-  for (int rank = RANK_1; rank <= RANK_8; rank++) {
-    int empty = 0;
-    for (int file = FILE_A; file <= FILE_H; file++) {
-      int piece = b->squares[square_make(file, rank)];
-      if (piece == EMPTY) {
-        empty++;
-        continue;
-      }
-      if (empty > 0) fen += (char)('0' + empty);
-      empty = 0;
-      char letter = piece_to_char(piece);
-      fen += (char)(letter >= 'a' ? letter - 32 : letter + 32);
-    }
-    if (empty > 0) fen += (char)('0' + empty);
-    if (rank != RANK_8) fen += '/';
-  }
-  fen += b->side_to_move == WHITE ? " b " : " w ";
-  std::string castling;
-  if (b->castling & CASTLE_BLACK_KING) castling += 'K';
-  if (b->castling & CASTLE_BLACK_QUEEN) castling += 'Q';
-  if (b->castling & CASTLE_WHITE_KING) castling += 'k';
-  if (b->castling & CASTLE_WHITE_QUEEN) castling += 'q';
-  fen += castling.empty() ? "-" : castling;
-  fen += ' ';
-  if (b->en_passant != 0) {
-    char text[4];
-    square_to_text(b->en_passant ^ 0xF0, text, sizeof(text));
-    fen += text;
-  } else {
-    fen += '-';
-  }
-  fen += " 0 1";
-  return fen;
-}
-
 struct mirror_stats_t {
   int positions;
   int scores_compared;
@@ -374,7 +337,7 @@ void eval_expect_mirrored(board_t* board, board_t* mirror, mirror_stats_t* stats
   for (int q : {WHITE_QUEEN_12, BLACK_QUEEN_12}) {
     if (board->kind_count[q] >= 2) return;
   }
-  std::string fen = eval_mirror_fen(board);
+  std::string fen = mirror_fen(board_fen(board));
   board_from_fen(mirror, fen.c_str());
   eval_terms_t a;
   eval_terms_t m;
