@@ -13,6 +13,7 @@
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "shell/startup.h"
 #include "support/fen_text.h"
 
 namespace {
@@ -23,17 +24,16 @@ std::unique_ptr<board_t> eval_board(const char* fen) {
   return board;
 }
 
-// Rebuilds every weighted table from the current options, with empty caches
-// so no entry computed under other weights survives.
+// Rebuilds every weighted table from the current options through the
+// engine's own set-up, with empty caches so no entry computed under other
+// weights survives. The set-up allocates both caches afresh, so the old ones
+// are released here first.
 void eval_reinit_tables() {
   my_free(pawn_table.table);
+  pawn_table.table = nullptr;
   my_free(material_table.table);
-  pawn_init();
-  pawn_alloc();
-  material_init();
-  material_alloc();
-  pst_init();
-  eval_init();
+  material_table.table = nullptr;
+  startup_option_tables();
 }
 
 class EvalWeights : public ::testing::Test {
