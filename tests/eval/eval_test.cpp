@@ -236,6 +236,33 @@ TEST(Eval, BlockedPassedPawnStillGetsTheFixedEndgameAmount) {
   EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, 95, RANK_5));
 }
 
+// The free value f of a passed pawn on f6 or h6 (White's only man besides
+// its king), in the endgame amount 20 + rank_bonus(0, u, 6th rank) with
+// u = f - 5 * own king's distance to the front square + 20 * enemy king's.
+// Against a bare king the pawn is worth 920 when the king cannot catch it or
+// when its own king escorts it in; otherwise what its step is worth.
+TEST(Eval, PassedPawnFreeValue) {
+  const struct {
+    const char* name;
+    const char* fen;
+    int u;
+  } cases[] = {
+      {"outside the square", "8/8/5P2/8/8/8/8/k6K w - - 0 1", 920 - 5 * 6 + 20 * 6},
+      {"escorted: king next to pawn and promotion square", "8/3k2K1/5P2/8/8/8/8/8 w - - 0 1",
+       920 - 5 * 1 + 20 * 2},
+      {"rook pawn escorted from the next file", "8/4k1K1/7P/8/8/8/8/8 b - - 0 1", 920 - 5 * 1 + 20 * 3},
+      {"rook pawn with its king in front: no escort", "8/4k2K/7P/8/8/8/8/8 b - - 0 1", 120 - 5 * 0 + 20 * 3},
+      {"no escort while the enemy keeps a piece", "8/3k2K1/5P2/8/8/8/8/n7 w - - 0 1", 180 - 5 * 1 + 20 * 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto board = eval_board(c.fen);
+    eval_terms_t t;
+    eval_position_terms(board.get(), &t);
+    EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, c.u, RANK_6));
+  }
+}
+
 TEST_F(EvalWeights, ScoreIsClampedBelowMateValues) {
   option_set("Material", "400");
   eval_reinit_tables();
