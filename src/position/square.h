@@ -121,10 +121,10 @@ inline constexpr std::array<int, 256> piece_to_12 = [] {
   return t;
 }();
 
+// The 12-index without its colour; -1 likewise.
 inline constexpr std::array<int, 256> piece_type = [] {
   std::array<int, 256> t{};
-  for (int p = 0; p < 256; p++) t[p] = -1;
-  for (int i = 0; i < 12; i++) t[piece_from_12[i]] = i / 2;
+  for (int p = 0; p < 256; p++) t[p] = piece_to_12[p] < 0 ? -1 : piece_to_12[p] / 2;
   return t;
 }();
 

@@ -14,6 +14,7 @@
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move_text.h"
+#include "support/fen_text.h"
 #include "support/test_eval.h"
 
 namespace {
@@ -224,6 +225,33 @@ TEST(Eval, BlockedPassedPawnStillGetsTheFixedEndgameAmount) {
   EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, 95, RANK_5));
 }
 
+// The free value f of a passed pawn on f6 or h6 (White's only man besides
+// its king), in the endgame amount 20 + rank_bonus(0, u, 6th rank) with
+// u = f - 5 * own king's distance to the front square + 20 * enemy king's.
+// Against a bare king the pawn is worth 920 when the king cannot catch it or
+// when its own king escorts it in; otherwise what its step is worth.
+TEST(Eval, PassedPawnFreeValue) {
+  const struct {
+    const char* name;
+    const char* fen;
+    int u;
+  } cases[] = {
+      {"outside the square", "8/8/5P2/8/8/8/8/k6K w - - 0 1", 920 - 5 * 6 + 20 * 6},
+      {"escorted: king next to pawn and promotion square", "8/3k2K1/5P2/8/8/8/8/8 w - - 0 1",
+       920 - 5 * 1 + 20 * 2},
+      {"rook pawn escorted from the next file", "8/4k1K1/7P/8/8/8/8/8 b - - 0 1", 920 - 5 * 1 + 20 * 3},
+      {"rook pawn with its king in front: no escort", "8/4k2K/7P/8/8/8/8/8 b - - 0 1", 120 - 5 * 0 + 20 * 3},
+      {"no escort while the enemy keeps a piece", "8/3k2K1/5P2/8/8/8/8/n7 w - - 0 1", 180 - 5 * 1 + 20 * 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto board = eval_board(c.fen);
+    eval_terms_t t;
+    eval_position_terms(test_eval(), board.get(), &t);
+    EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, c.u, RANK_6));
+  }
+}
+
 TEST_F(EvalWeights, ScoreIsClampedBelowMateValues) {
   option_set("Material", "400");
   test_eval_rebuild();
@@ -314,44 +342,6 @@ TEST(Eval, WeightsAreReadOnlyByInitialisation) {
 
 namespace {
 
-// The position seen from the other side: ranks reversed, colours swapped.
-std::string eval_mirror_fen(const board_t* b) {
-  std::string fen;
-  for (int rank = RANK_1; rank <= RANK_8; rank++) {
-    int empty = 0;
-    for (int file = FILE_A; file <= FILE_H; file++) {
-      int piece = b->squares[square_make(file, rank)];
-      if (piece == EMPTY) {
-        empty++;
-        continue;
-      }
-      if (empty > 0) fen += (char)('0' + empty);
-      empty = 0;
-      char letter = piece_to_char(piece);
-      fen += (char)(letter >= 'a' ? letter - 32 : letter + 32);
-    }
-    if (empty > 0) fen += (char)('0' + empty);
-    if (rank != RANK_8) fen += '/';
-  }
-  fen += b->side_to_move == WHITE ? " b " : " w ";
-  std::string castling;
-  if (b->castling & CASTLE_BLACK_KING) castling += 'K';
-  if (b->castling & CASTLE_BLACK_QUEEN) castling += 'Q';
-  if (b->castling & CASTLE_WHITE_KING) castling += 'k';
-  if (b->castling & CASTLE_WHITE_QUEEN) castling += 'q';
-  fen += castling.empty() ? "-" : castling;
-  fen += ' ';
-  if (b->en_passant != 0) {
-    char text[4];
-    square_to_text(b->en_passant ^ 0xF0, text, sizeof(text));
-    fen += text;
-  } else {
-    fen += '-';
-  }
-  fen += " 0 1";
-  return fen;
-}
-
 struct mirror_stats_t {
   int positions;
   int scores_compared;
@@ -363,7 +353,7 @@ void eval_expect_mirrored(board_t* board, board_t* mirror, mirror_stats_t* stats
   for (int q : {WHITE_QUEEN_12, BLACK_QUEEN_12}) {
     if (board->kind_count[q] >= 2) return;
   }
-  std::string fen = eval_mirror_fen(board);
+  std::string fen = mirror_fen(board_fen(board));
   board_from_fen(mirror, fen.c_str());
   eval_terms_t a;
   eval_terms_t m;
