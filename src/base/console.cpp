@@ -8,7 +8,11 @@
 
 namespace {
 
+#ifdef _WIN32
+const console_t* console = &console_windows;
+#else
 const console_t* console = &console_posix;
+#endif
 
 [[noreturn]] void console_exit(int status) {
   console->exit(status);

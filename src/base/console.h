@@ -24,13 +24,18 @@ struct console_t {
 };
 
 // Standard input and output: unbuffered, input read in whole lines into the
-// engine's own buffer, a closed output ending the process quietly.
+// engine's own buffer, a closed output ending the process quietly. One of
+// the two is built: console_posix.cpp or console_windows.cpp.
+#ifdef _WIN32
+extern const console_t console_windows;
+#else
 extern const console_t console_posix;
+#endif
 
 // Chosen at start-up, before the first line is written.
 void console_install(const console_t* console);
 const console_t* console_installed();
-// Makes the POSIX console's streams unbuffered and installs it.
+// Makes the standard console's streams unbuffered and installs it.
 void console_init();
 
 // One formatted line to the given console; the newline is added. A front
