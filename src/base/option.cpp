@@ -48,16 +48,7 @@ void option_init() {
   for (option_t* o = option_table; o->name != nullptr; o++) option_set(o->name, o->default_value);
 }
 
-void option_list() {
-  for (const option_t* o = option_table; o->name != nullptr; o++) {
-    if (!o->listed) continue;
-    if (!string_is_empty(o->extra)) {
-      send("option name %s type %s default %s %s", o->name, o->type, o->value, o->extra);
-    } else {
-      send("option name %s type %s default %s", o->name, o->type, o->value);
-    }
-  }
-}
+const option_t* option_all() { return option_table; }
 
 bool option_set(const char* name, const char* value) {
   option_t* o = option_find(name);

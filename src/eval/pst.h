@@ -1,7 +1,9 @@
 // The piece-square table's contents, built from the evaluation weights.
 #pragma once
 
+#include "eval/weights.h"
 #include "position/psq.h"
 
-// Fills pst from the options `Piece Activity`, `King Safety` and `Pawn Structure`.
-void pst_init();
+// Fills pst from the weights' Piece Activity, King Safety and Pawn Structure;
+// a second call with the same weights changes nothing.
+void pst_fill(const eval_weights_t* weights);

@@ -189,8 +189,8 @@ void board_init_list(board_t* board) {
   board->pawn_hash_key = key_pawns(board);
   board->material_hash_key = key_material(board);
 
-  int w = board->side_to_move;
-  if (attack_is_square_attacked(board, board->piece_list[w ^ 1][0], w)) position_error();
+  // The side not to move may not stand in check.
+  if (!board_is_legal(board)) position_error();
   // No move can give a triple check; refusing one keeps the check record small.
   if (attack_checker_count(board) > 2) position_error();
 }

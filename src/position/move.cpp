@@ -72,14 +72,6 @@ int move_from_text(const char* text, const board_t* board) {
   return m;
 }
 
-void move_list_remove(move_list_t* list, int index) {
-  for (int i = index; i < list->size - 1; i++) {
-    list->move[i] = list->move[i + 1];
-    list->value[i] = list->value[i + 1];
-  }
-  list->size--;
-}
-
 void move_list_copy(move_list_t* dst, const move_list_t* src) {
   dst->size = src->size;
   memcpy(dst->move, src->move, sizeof(src->move[0]) * (size_t)src->size);

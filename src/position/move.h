@@ -55,7 +55,6 @@ int move_captured_piece(int m, const board_t* board);
 bool move_to_text(int m, char* buf, int size);
 int move_from_text(const char* text, const board_t* board);
 
-void move_list_remove(move_list_t* list, int index);
 void move_list_copy(move_list_t* dst, const move_list_t* src);
 bool move_list_contains(const move_list_t* list, int m);
 void move_list_sort(move_list_t* list);

@@ -7,10 +7,7 @@
 #include <cstring>
 
 #include "base/console.h"
-#include "base/option.h"
 #include "base/util.h"
-
-hash_table_t hash_table;
 
 namespace {
 
@@ -68,9 +65,9 @@ void hash_init(hash_table_t* table) {
   table->used_count = 0;
 }
 
-void hash_alloc(hash_table_t* table) {
+void hash_alloc(hash_table_t* table, int megabytes) {
   if (table->entries != nullptr) hash_free(table);
-  const uint32_t count = hash_entry_count_for(option_get_int("Hash"));
+  const uint32_t count = hash_entry_count_for(megabytes);
   // Aligned to a huge page so the kernel can back the table with 2 MB pages:
   // far fewer page faults when it is cleared and far fewer TLB misses when
   // it is probed. The three spare entries stay on an ordinary page.
@@ -186,8 +183,6 @@ void hash_store(hash_table_t* table, uint64_t key, int move, int depth, int lowe
   victim->upper_value = (int16_t)upper;
 }
 
-void hash_report_fill(const hash_table_t* table) {
-  const double fill =
-      table->entry_count == 0 ? 0.0 : (double)table->used_count / (double)table->entry_count * 1000.0;
-  send("info hashfull %.0f", fill);
+double hash_fill_permille(const hash_table_t* table) {
+  return table->entry_count == 0 ? 0.0 : (double)table->used_count / (double)table->entry_count * 1000.0;
 }

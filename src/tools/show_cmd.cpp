@@ -33,7 +33,7 @@ int tool_show(int argc, char** argv) {
   if (argc < 2) return tool_usage(show_usage);
   char fen[512];
   if (!tool_join_fen(1, argc, argv, fen, sizeof(fen))) return tool_usage(show_usage);
-  startup_option_tables();
+  startup_option_tables(nullptr, nullptr);
   board_from_fen(&show_board, fen);
   const board_t* b = &show_board;
 

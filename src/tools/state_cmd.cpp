@@ -7,12 +7,12 @@
 #include <cstdio>
 
 #include "base/util.h"
-#include "eval/pst.h"
 #include "position/attack.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "shell/startup.h"
 #include "tools/tool.h"
 
 namespace {
@@ -41,7 +41,7 @@ int tool_state(int argc, char** argv) {
   if (argc < 2) return tool_usage(state_usage);
   // Set-up keeps the piece-square sums; nothing else of the late tables is
   // needed, and a driver calls this once per ply.
-  pst_init();
+  startup_option_tables(nullptr, nullptr);
   board_from_fen(&state_board, argv[1]);
   int plies = argc - 2;
   uint64_t* keys = (uint64_t*)my_malloc(sizeof(uint64_t) * (size_t)(plies + 1));

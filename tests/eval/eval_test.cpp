@@ -13,6 +13,7 @@
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "support/test_eval.h"
 
 namespace {
 
@@ -22,26 +23,13 @@ std::unique_ptr<board_t> eval_board(const char* fen) {
   return board;
 }
 
-// Rebuilds every weighted table from the current options, with empty caches
-// so no entry computed under other weights survives.
-void eval_reinit_tables() {
-  my_free(pawn_table.table);
-  my_free(material_table.table);
-  pawn_init();
-  pawn_alloc();
-  material_init();
-  material_alloc();
-  pst_init();
-  eval_init();
-}
-
 class EvalWeights : public ::testing::Test {
  protected:
   void TearDown() override {
     for (const char* name : {"Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns"}) {
       option_set(name, "100");
     }
-    eval_reinit_tables();
+    test_eval_rebuild();
   }
 };
 
@@ -119,9 +107,9 @@ TEST_P(Golden, EveryTerm) {
   const golden_case_t& g = GetParam();
   auto board = eval_board(g.fen);
   eval_terms_t t;
-  int score = eval_position_terms(board.get(), &t);
+  int score = eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(score, g.eval) << g.name;
-  EXPECT_EQ(eval_position(board.get()), score) << g.name;
+  EXPECT_EQ(eval_position(test_eval(), board.get()), score) << g.name;
   EXPECT_EQ(t.dead_draw, g.dead_draw) << g.name;
   EXPECT_EQ(t.material_opening, g.material_op) << g.name;
   EXPECT_EQ(t.material_endgame, g.material_eg) << g.name;
@@ -154,7 +142,7 @@ TEST(Eval, DeadDrawsReturnZeroBeforeAnyPositionalTerm) {
   for (const char* fen : fens) {
     auto board = eval_board(fen);
     eval_terms_t t;
-    EXPECT_EQ(eval_position_terms(board.get(), &t), 0) << fen;
+    EXPECT_EQ(eval_position_terms(test_eval(), board.get(), &t), 0) << fen;
     EXPECT_TRUE(t.dead_draw) << fen;
   }
 }
@@ -211,7 +199,7 @@ TEST(Eval, PatternsApplyOncePerRow) {
   for (const pattern_case_t& c : cases) {
     auto board = eval_board(c.fen);
     eval_terms_t t;
-    eval_position_terms(board.get(), &t);
+    eval_position_terms(test_eval(), board.get(), &t);
     EXPECT_EQ(t.pattern_opening, c.opening) << c.fen;
     EXPECT_EQ(t.pattern_endgame, c.endgame) << c.fen;
   }
@@ -221,7 +209,7 @@ TEST(Eval, RookOnOwnPawnFileKeepsItsSeventhRankBonus) {
   // Rook a7 sees 12 squares; -10 for its own a2 pawn, +20/+40 on the 7th.
   auto board = eval_board("4k3/R7/8/8/8/8/P7/4K3 w - - 0 1");
   eval_terms_t t;
-  eval_position_terms(board.get(), &t);
+  eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.activity_opening, 2 * 5 - 10 + 20);
   EXPECT_EQ(t.activity_endgame, 4 * 5 - 10 + 40);
 }
@@ -230,19 +218,19 @@ TEST(Eval, BlockedPassedPawnStillGetsTheFixedEndgameAmount) {
   // d5 blocked by the king on d6: f = 120, u = 120 - 5 * 5 = 95.
   auto board = eval_board("8/8/3k4/3P4/8/8/8/K7 w - - 0 1");
   eval_terms_t t;
-  eval_position_terms(board.get(), &t);
+  eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.passed_opening, rank_bonus(10, 70, RANK_5));
   EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, 95, RANK_5));
 }
 
 TEST_F(EvalWeights, ScoreIsClampedBelowMateValues) {
   option_set("Material", "400");
-  eval_reinit_tables();
+  test_eval_rebuild();
   // Seven queens and a rook, times four: 30000 before anything else.
   auto board = eval_board("7k/8/8/8/8/QRK5/QQQ5/QQQ5 w - - 0 1");
-  EXPECT_EQ(eval_position(board.get()), VALUE_MATE_THRESHOLD);
+  EXPECT_EQ(eval_position(test_eval(), board.get()), VALUE_MATE_THRESHOLD);
   board = eval_board("7k/8/8/8/8/QRK5/QQQ5/QQQ5 b - - 0 1");
-  EXPECT_EQ(eval_position(board.get()), -VALUE_MATE_THRESHOLD);
+  EXPECT_EQ(eval_position(test_eval(), board.get()), -VALUE_MATE_THRESHOLD);
 }
 
 TEST_F(EvalWeights, EachWeightScalesItsTerms) {
@@ -251,11 +239,11 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   option_set("King Safety", "50");
   option_set("Pawn Structure", "200");
   option_set("Passed Pawns", "50");
-  eval_reinit_tables();
+  test_eval_rebuild();
   eval_terms_t t;
 
   auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
-  eval_position_terms(board.get(), &t);
+  eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.material_opening, 40);
   EXPECT_EQ(t.material_endgame, 45);
   EXPECT_EQ(t.pawn_opening, -40);
@@ -265,7 +253,7 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   EXPECT_EQ(t.psq_opening, pst_opening_sum(board.get()));
 
   board = eval_board("rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
-  eval_position_terms(board.get(), &t);
+  eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.activity_opening, 86);
   EXPECT_EQ(t.activity_endgame, 90);
   // -27 at half weight truncates toward zero.
@@ -276,7 +264,7 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
 // sign and value must survive the material cache, for either colour.
 TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
   option_set("Material", "400");
-  eval_reinit_tables();
+  test_eval_rebuild();
   struct wrap_case_t {
     const char* fen;
     int material_op, material_eg;
@@ -290,10 +278,10 @@ TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
     auto board = eval_board(c.fen);
     // The breakdown fills the entry, the search's evaluation then hits it.
     eval_terms_t t;
-    EXPECT_EQ(eval_position_terms(board.get(), &t), c.score) << c.fen;
+    EXPECT_EQ(eval_position_terms(test_eval(), board.get(), &t), c.score) << c.fen;
     EXPECT_EQ(t.material_opening, c.material_op) << c.fen;
     EXPECT_EQ(t.material_endgame, c.material_eg) << c.fen;
-    EXPECT_EQ(eval_position(board.get()), c.score) << c.fen;
+    EXPECT_EQ(eval_position(test_eval(), board.get()), c.score) << c.fen;
   }
 }
 
@@ -301,11 +289,11 @@ TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
 // weight used exactly (12800 %, times 128) both leave 16 bits.
 TEST_F(EvalWeights, LargePawnStructureWeightKeepsTheScoreExact) {
   option_set("Pawn Structure", "12800");
-  eval_reinit_tables();
+  test_eval_rebuild();
   auto board = eval_board("4k3/8/8/8/P1P5/P1P1P3/P1P1P3/4K3 w - - 0 1");
   for (int pass = 0; pass < 2; pass++) {
     eval_terms_t t;
-    eval_position_terms(board.get(), &t);
+    eval_position_terms(test_eval(), board.get(), &t);
     EXPECT_EQ(t.pawn_opening, -160 * 128) << "pass " << pass;
     EXPECT_EQ(t.pawn_endgame, -260 * 128) << "pass " << pass;
   }
@@ -317,8 +305,8 @@ TEST(Eval, WeightsAreReadOnlyByInitialisation) {
   auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
   pawn_entry_t e;
   pawn_analyse(&e, board.get());
-  EXPECT_EQ(pawn_opening(&e), -20);
-  EXPECT_EQ(eval_position(board.get()), 155);
+  EXPECT_EQ(pawn_opening(&e, test_eval()->weights.pawn_structure), -20);
+  EXPECT_EQ(eval_position(test_eval(), board.get()), 155);
   option_set("Pawn Structure", "100");
   option_set("Passed Pawns", "100");
 }
@@ -378,9 +366,9 @@ void eval_expect_mirrored(board_t* board, board_t* mirror, mirror_stats_t* stats
   board_from_fen(mirror, fen.c_str());
   eval_terms_t a;
   eval_terms_t m;
-  int score = eval_position_terms(board, &a);
-  int mirrored = eval_position_terms(mirror, &m);
-  ASSERT_EQ(eval_position(board), score);
+  int score = eval_position_terms(test_eval(), board, &a);
+  int mirrored = eval_position_terms(test_eval(), mirror, &m);
+  ASSERT_EQ(eval_position(test_eval(), board), score);
   stats->positions++;
 
   SCOPED_TRACE(fen);
@@ -443,8 +431,8 @@ TEST(EvalCache, ScoreThatNeedsTheExchangeIsNotReusedAcrossListOrders) {
       board_make_move(board.get(), move_from_text(text, board.get()), &undo);
     }
     keys[p] = board->hash_key;
-    computed[p] = eval_compute(board.get());
-    EXPECT_EQ(eval_position(board.get()), computed[p]) << "path " << p;
+    computed[p] = eval_compute(test_eval(), board.get());
+    EXPECT_EQ(eval_position(test_eval(), board.get()), computed[p]) << "path " << p;
   }
   ASSERT_EQ(keys[0], keys[1]);
   EXPECT_NE(computed[0], computed[1]);

@@ -7,6 +7,7 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "position/fen.h"
+#include "support/test_eval.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ TEST_P(ScaleCases, Factors) {
   board_from_fen(board.get(), c.fen);
   material_entry_t m;
   pawn_entry_t p;
-  material_probe(&m, board.get());
-  pawn_probe(&p, board.get());
+  material_probe(&test_eval()->material, &m, board.get());
+  pawn_probe(&test_eval()->pawn, &p, board.get());
   int scale[2];
   eval_scale_factors(board.get(), &m, &p, scale);
   EXPECT_EQ(scale[WHITE], c.white) << c.fen;
