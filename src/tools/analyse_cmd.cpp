@@ -194,6 +194,7 @@ int parse_arguments(int argc, char** argv, analyse_config_t* c) {
   }
   if (hash_given) analyse_engine_set_option("Hash", std::to_string(c->hash));
   std::sort(c->options.begin(), c->options.end());
+  analyse_engine_ready();
   if (c->jobs == 0) c->jobs = default_jobs();
   if (!analyse_engine_parallel()) c->jobs = 1;
   return -1;

@@ -1,101 +1,77 @@
-// Today's front end is one set of globals, so there is one record at a time
-// and it searches on the calling thread; the UCI text it prints is read back
-// through a console of our own.
+// Each record is a front-end record of its own (table, caches, search
+// context) built by the engine's own function; a collecting reporter takes
+// the place of the UCI text, so a worker thread reads the results without
+// parsing them and without sharing anything with the other workers.
 #include "tools/analyse_engine.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "base/clock.h"
 #include "base/console.h"
 #include "base/option.h"
-#include "position/gen.h"
-#include "position/make.h"
+#include "base/version.h"
 #include "search/hash.h"
-#include "search/state.h"
+#include "search/report.h"
+#include "shell/startup.h"
 #include "shell/uci.h"
 
 struct analyse_engine_t {
-  bool open;
+  uci_engine_t engine;
+  analyse_result_t* result;  // the `go` being collected
 };
 
 namespace {
 
-std::string captured;
+// A worker's record reads no input and prints nothing: its answers come as
+// records. A fatal error (none can come from input the tool has checked)
+// still ends the process with its message.
+bool quiet_read_line(char**) { return false; }
+bool quiet_line_waiting() { return false; }
+void quiet_write(const char*, size_t) {}
+void quiet_write_error(const char* text) { fputs(text, stderr); }
+void quiet_exit(int status) { exit(status); }
 
-bool capture_read_line(char**) { return false; }
-bool capture_line_waiting() { return false; }
-void capture_write(const char* text, size_t length) { captured.append(text, length); }
-void capture_write_error(const char* text) { fputs(text, stderr); }
-void capture_exit(int status) { exit(status); }
+const console_t console_quiet = {quiet_read_line, quiet_line_waiting, quiet_write, quiet_write_error,
+                                 quiet_exit};
 
-const console_t console_capture = {capture_read_line, capture_line_waiting, capture_write,
-                                   capture_write_error, capture_exit};
-
-analyse_engine_t the_engine = {false};
-
-void handle(const std::string& line) {
-  std::string copy = line;
-  const console_t* before = console_installed();
-  console_install(&console_capture);
-  uci_handle_line(copy.data());
-  console_install(before);
-}
-
-// The word after key in the line, or null.
-const char* word_after(const std::vector<std::string>& words, const char* key, size_t* at) {
-  for (size_t i = 0; i + 1 < words.size(); i++) {
-    if (words[i] == key) {
-      *at = i + 1;
-      return words[i + 1].c_str();
+// What a GUI reads from the UCI lines, taken from the records they are
+// printed from: the last best line's score, depth and moves, the last
+// progress line's nodes, the best move.
+void collect(void* user, const search_report_t* r) {
+  analyse_engine_t* e = (analyse_engine_t*)user;
+  analyse_result_t* result = e->result;
+  if (result == nullptr) return;
+  switch (r->kind) {
+    case REPORT_BEST_LINE: {
+      int mate = value_mate_distance(r->value);
+      result->has_score = true;
+      result->score = {mate != 0, mate != 0 ? mate : r->value};
+      result->bound = r->bound == 3 ? 0 : r->bound;
+      result->depth = r->depth;
+      result->seldepth = r->seldepth;
+      result->pv.clear();
+      for (const uint16_t* m = r->pv; *m != move_none; m++) result->pv.push_back(*m);
+      break;
     }
+    case REPORT_PROGRESS:
+      result->nodes = r->nodes;
+      break;
+    case REPORT_BEST_MOVE:
+      result->best = r->move;
+      result->ponder = r->ponder;
+      break;
+    default:
+      break;
   }
-  return nullptr;
-}
-
-std::vector<std::string> split(const std::string& line) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') i++;
-    size_t start = i;
-    while (i < line.size() && line[i] != ' ') i++;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
-
-void read_info(const std::string& line, analyse_result_t* result) {
-  std::vector<std::string> w = split(line);
-  size_t at = 0;
-  if (word_after(w, "score", &at) != nullptr && at + 1 < w.size()) {
-    result->has_score = true;
-    result->score.mate = w[at] == "mate";
-    result->score.value = atoi(w[at + 1].c_str());
-    result->bound = 0;
-    if (at + 2 < w.size() && w[at + 2] == "upperbound") result->bound = 1;
-    if (at + 2 < w.size() && w[at + 2] == "lowerbound") result->bound = 2;
-    const char* v = word_after(w, "depth", &at);
-    result->depth = v != nullptr ? atoi(v) : 0;
-    v = word_after(w, "seldepth", &at);
-    result->seldepth = v != nullptr ? atoi(v) : 0;
-  }
-  const char* nodes = word_after(w, "nodes", &at);
-  if (nodes != nullptr) result->nodes = strtoll(nodes, nullptr, 10);
 }
 
 }  // namespace
 
-void analyse_engine_startup() {
-  const console_t* before = console_installed();
-  console_install(&console_capture);
-  uci_init();
-  console_install(before);
-  captured.clear();
-}
+void analyse_engine_startup() { startup_tables(); }
 
-std::string analyse_engine_id() { return "Zorvek 2.1 Trellow"; }
+std::string analyse_engine_id() { return std::string("Zorvek ") + ZORVEK_VERSION_SHORT + " Trellow"; }
 
 bool analyse_engine_set_option(const std::string& name, const std::string& value) {
   return option_set(name.c_str(), value.c_str());
@@ -103,59 +79,41 @@ bool analyse_engine_set_option(const std::string& name, const std::string& value
 
 std::string analyse_engine_option(const std::string& name) { return option_get(name.c_str()); }
 
-bool analyse_engine_parallel() { return false; }
+void analyse_engine_ready() { startup_option_tables(nullptr, nullptr); }
+
+bool analyse_engine_parallel() {
+#ifdef __EMSCRIPTEN__
+  // The Node build has no threads.
+  return false;
+#else
+  return true;
+#endif
+}
 
 analyse_engine_t* analyse_engine_open() {
-  // One record at a time: a fresh search context on the one table, which
-  // ucinewgame then clears.
-  the_engine.open = true;
-  search_context_init(&uci_search, &hash_table, uci_step);
-  return &the_engine;
+  analyse_engine_t* e = new analyse_engine_t();
+  uci_engine_init(&e->engine, &console_quiet);
+  e->engine.search.reporter = {collect, e};
+  e->result = nullptr;
+  return e;
 }
 
-void analyse_engine_close(analyse_engine_t* engine) { engine->open = false; }
-
-void analyse_engine_send(analyse_engine_t*, const std::string& line) {
-  handle(line);
-  captured.clear();
+void analyse_engine_close(analyse_engine_t* e) {
+  uci_engine_release(&e->engine);
+  delete e;
 }
 
-void analyse_engine_go(analyse_engine_t*, const std::string& line, analyse_result_t* result) {
+void analyse_engine_send(analyse_engine_t* e, const std::string& line) {
+  std::string copy = line;
+  uci_handle_line(&e->engine, copy.data());
+}
+
+void analyse_engine_go(analyse_engine_t* e, const std::string& line, analyse_result_t* result) {
   *result = analyse_result_t{};
   result->best = result->ponder = move_none;
-  board_t board;
-  board_copy(&board, &uci_search.request.board);
+  e->result = result;
   double start = clock_wall_seconds();
-  handle(line);
+  analyse_engine_send(e, line);
   result->ms = (clock_wall_seconds() - start) * 1000.0;
-  std::string pv_text;
-  size_t i = 0;
-  while (i < captured.size()) {
-    size_t end = captured.find('\n', i);
-    if (end == std::string::npos) end = captured.size();
-    std::string l = captured.substr(i, end - i);
-    i = end + 1;
-    if (l.rfind("info ", 0) == 0) {
-      read_info(l, result);
-      size_t at = l.find(" pv ");
-      if (l.find(" score ") != std::string::npos) pv_text = at == std::string::npos ? "" : l.substr(at + 4);
-    } else if (l.rfind("bestmove ", 0) == 0) {
-      std::vector<std::string> w = split(l);
-      if (w.size() >= 2 && w[1] != "0000") result->best = move_from_text_legal(w[1].c_str(), &board);
-      if (w.size() >= 4 && w[2] == "ponder") result->ponder = -1;
-    }
-  }
-  captured.clear();
-  // The line's moves, each legal in turn from the searched position.
-  result->pv.clear();
-  board_t walk;
-  board_copy(&walk, &board);
-  for (const std::string& text : split(pv_text)) {
-    int m = move_from_text_legal(text.c_str(), &walk);
-    if (m == move_none) break;
-    result->pv.push_back(m);
-    undo_record_t undo;
-    board_make_move(&walk, m, &undo);
-  }
-  if (result->ponder == -1) result->ponder = result->pv.size() >= 2 ? result->pv[1] : move_none;
+  e->result = nullptr;
 }

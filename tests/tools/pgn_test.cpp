@@ -116,7 +116,7 @@ class San : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     startup_tables();
-    startup_option_tables();
+    startup_option_tables(nullptr, nullptr);
   }
 };
 
