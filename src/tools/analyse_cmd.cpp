@@ -21,6 +21,9 @@
 #ifdef __linux__
 #include <sched.h>
 #endif
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include "base/clock.h"
 #include "tools/analyse.h"
@@ -35,6 +38,16 @@ const char analyse_usage[] =
     "[--format jsonl|pgn] [--output FILE] [--quiet | --progress] FILE...";
 
 constexpr int ANALYSE_DEFAULT_DEPTH = 12;
+
+// A game's records on the disk before the next game's: a power cut then
+// loses at most the game in flight.
+void file_sync(FILE* f) {
+#ifdef _WIN32
+  _commit(_fileno(f));
+#else
+  fsync(fileno(f));
+#endif
+}
 
 int usage_error(const std::string& what) {
   fprintf(stderr, "zorvek-tool analyse: %s\n", what.c_str());
@@ -442,7 +455,7 @@ void write_text(writer_t* w, const std::string& text) {
     w->failed = true;
     return;
   }
-  if (w->sync) fsync(fileno(w->out));
+  if (w->sync) file_sync(w->out);
 }
 
 }  // namespace

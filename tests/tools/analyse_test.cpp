@@ -2,8 +2,14 @@
 // the engine's own over UCI, the same records whatever the jobs or shards,
 // resumption after a cut, and bad input that loses nothing else.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +206,53 @@ TEST_F(Analyse, ResumesAfterACutWithoutADuplicate) {
     EXPECT_NE(refused.err.find("not resumed"), string::npos) << refused.err;
   }
   EXPECT_EQ(read_file(out), kept);
+}
+
+// A run killed while its workers are busy, then run again: the records of
+// the killed run's complete games stay, nothing is written twice.
+TEST_F(Analyse, ResumesAfterAKill) {
+  const string games = DATA + "/selfplay.pgn";
+  const string out = path("killed.jsonl");
+  vector<string> args = {"analyse", "--depth", "3", "--games", "1-10", "--jobs", "2", "--output", out, games};
+  string bin = engine_binary_path("zorvek-tool");
+  vector<char*> argv = {const_cast<char*>(bin.c_str())};
+  for (string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, bin.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  // Until two games are written, then at once.
+  auto start = std::chrono::steady_clock::now();
+  while (ms_since(start) < 60000) {
+    string text = read_file(out);
+    size_t closed = 0;
+    for (size_t at = text.find("\"positions\":"); at != string::npos;
+         at = text.find("\"positions\":", at + 1))
+      closed++;
+    if (closed >= 2) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed: make it longer";
+  tool_run_t again = run_tool(args);
+  ASSERT_EQ(again.status, 0) << again.err;
+  tool_run_t whole = run_tool({"analyse", "--depth", "3", "--games", "1-10", games});
+  ASSERT_EQ(whole.status, 0);
+  EXPECT_EQ(without_ms(lines_of(read_file(out))), without_ms(whole.out));
+}
+
+TEST_F(Analyse, ProgressBarOnRequestOnly) {
+  string games = write("g.pgn", GAMES);
+  tool_run_t shown = run_tool({"analyse", "--depth", "2", "--progress", games});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_NE(shown.err.find("/35 positions"), string::npos) << shown.err;
+  EXPECT_NE(shown.err.find("left 0:00:00"), string::npos) << shown.err;
+  tool_run_t quiet = run_tool({"analyse", "--depth", "2", "--quiet", games});
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(without_ms(shown.out), without_ms(quiet.out));
+  // Not a terminal: no bar unless asked.
+  EXPECT_EQ(run_tool({"analyse", "--depth", "2", games}).err, "");
 }
 
 TEST_F(Analyse, BadGamesAreSkippedWithTheirPlaceAndTheRestAnalysed) {
