@@ -58,7 +58,8 @@ TSAN_BUILD ?= build-tsan
 test-tsan: check-deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Check -DZORVEK_TSAN=ON $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zorvek_tests
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/zorvek_tests --gtest_filter='ParallelSearch.*'
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/zorvek_tests --gtest_filter='ParallelSearch.*:Analyse.SameRecords*'
+
 # The Release build and its tests with clang, whose warnings differ from g++'s.
 .PHONY: test-clang
 test-clang: check-deps

@@ -57,6 +57,9 @@ ci_set=(
   "dpkg-dev dpkg-shlibdeps"
   "groff-base groff"
   "lintian lintian"
+  "parallel parallel"
+  "slurm-wlm slurmctld"
+  "munge munged"
 )
 
 usage() {
