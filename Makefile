@@ -53,6 +53,14 @@ test-asan: check-deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The searches that run side by side, under ThreadSanitizer.
+TSAN_BUILD ?= build-tsan
+.PHONY: test-tsan
+test-tsan: check-deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Check -DZORVEK_TSAN=ON $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zorvek_tests
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/zorvek_tests --gtest_filter='ParallelSearch.*:Analyse.SameRecords*'
+
 # The Release build and its tests with clang, whose warnings differ from g++'s.
 .PHONY: test-clang
 test-clang: check-deps
@@ -146,8 +154,9 @@ print-%:
 	@echo '$($*)'
 
 # Every folder a target here makes (build-against/ is make speed's).
-BUILD_DIRS = $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(PACKAGE_BUILD) $(NATIVE_BUILD) $(PGO_GEN_BUILD) $(PGO_BUILD) \
-  $(SOAK_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(ARMHF_BUILD) $(DIST_BUILD) $(DIST) build-against
+BUILD_DIRS = $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) $(PACKAGE_BUILD) $(NATIVE_BUILD) \
+  $(PGO_GEN_BUILD) $(PGO_BUILD) $(SOAK_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) \
+  $(ARMHF_BUILD) $(DIST_BUILD) $(DIST) build-against
 clean:
 	rm -rf $(BUILD_DIRS)
 

@@ -58,6 +58,9 @@ ci_set=(
   "dpkg-dev dpkg-shlibdeps"
   "groff-base groff"
   "lintian lintian"
+  "parallel parallel"
+  "slurm-wlm slurmctld"
+  "munge munged"
 )
 
 usage() {

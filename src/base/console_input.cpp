@@ -51,7 +51,7 @@ void input_fill(const console_source_t* source) {
     ptrdiff_t newline_at = input_newline != nullptr ? input_newline - input_buffer : -1;
     char* grown = (char*)realloc(input_buffer, grown_capacity);
     // The message is part of the engine's fixed error output, whatever the call.
-    if (grown == nullptr) my_error_exit("my_malloc(): malloc(): %s\n", strerror(errno));
+    if (grown == nullptr) console_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
     if (newline_at >= 0) input_newline = grown + newline_at;
     input_buffer = grown;
     input_capacity = grown_capacity;

@@ -19,7 +19,7 @@ size_t posix_read(char* buffer, size_t room) {
     if (n >= 0) return (size_t)n;
     if (errno == EINTR) continue;
     // The message is part of the engine's fixed error output, whatever the call.
-    my_error_exit("my_file_read_line(): fgets(): %s\n", strerror(errno));
+    console_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
   }
 }
 
@@ -70,17 +70,10 @@ void posix_write_error(const char* text) {
 
 void posix_exit(int status) { exit(status); }
 
-bool silent_read_line(char**) { return false; }
-bool silent_line_waiting() { return false; }
-void silent_write(const char*, size_t) {}
-
 }  // namespace
 
 const console_t console_posix = {posix_read_line, posix_line_waiting, posix_write, posix_write_error,
                                  posix_exit};
-
-const console_t console_silent = {silent_read_line, silent_line_waiting, silent_write, posix_write_error,
-                                  posix_exit};
 
 void console_init() {
   setvbuf(stdin, nullptr, _IONBF, 0);

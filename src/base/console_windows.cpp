@@ -53,7 +53,7 @@ size_t handle_read(char* buffer, size_t room) {
   DWORD n = 0, error = 0;
   if (read_some(buffer, room > 65536 ? 65536 : (DWORD)room, &n, &error)) return n;
   // The message is part of the engine's fixed error output, whatever the call.
-  my_error_exit("my_file_read_line(): fgets(): %s\n", error_text(error));
+  console_fatal("my_file_read_line(): fgets(): %s\n", error_text(error));
 }
 
 // An anonymous pipe made by a Windows process (a GUI's): the bytes waiting
@@ -108,7 +108,7 @@ size_t reader_read(char* buffer, size_t room) {
   if (reader->bytes.empty()) {
     DWORD error = reader->error;
     guard.unlock();
-    if (error != 0) my_error_exit("my_file_read_line(): fgets(): %s\n", error_text(error));
+    if (error != 0) console_fatal("my_file_read_line(): fgets(): %s\n", error_text(error));
     return 0;
   }
   size_t n = reader->bytes.size() < room ? reader->bytes.size() : room;
@@ -179,17 +179,10 @@ void windows_exit(int status) { exit(status); }
 // at once and quietly, as at the end of input.
 BOOL WINAPI control_handler(DWORD) { ExitProcess(0); }
 
-bool silent_read_line(char**) { return false; }
-bool silent_line_waiting() { return false; }
-void silent_write(const char*, size_t) {}
-
 }  // namespace
 
 const console_t console_windows = {windows_read_line, windows_line_waiting, windows_write,
                                    windows_write_error, windows_exit};
-
-const console_t console_silent = {silent_read_line, silent_line_waiting, silent_write, windows_write_error,
-                                  windows_exit};
 
 void console_init() {
   SetConsoleCtrlHandler(control_handler, TRUE);

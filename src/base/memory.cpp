@@ -54,7 +54,7 @@ void* memory_table_alloc(size_t bytes) {
   // Ordinary pages, aligned to the 64 KB allocation granularity.
   if (block == nullptr) block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   // The message is part of the engine's fixed error output, whatever the call.
-  if (block == nullptr) my_error_exit("my_malloc(): malloc(): %s\n", strerror(ENOMEM));
+  if (block == nullptr) console_fatal("my_malloc(): malloc(): %s\n", strerror(ENOMEM));
   return block;
 }
 
@@ -71,7 +71,7 @@ void* memory_table_alloc(size_t bytes) {
   void* block = nullptr;
   int error = posix_memalign(&block, LARGE_PAGE, bytes);
   // The message is part of the engine's fixed error output, whatever the call.
-  if (error != 0) my_error_exit("my_malloc(): malloc(): %s\n", strerror(error));
+  if (error != 0) console_fatal("my_malloc(): malloc(): %s\n", strerror(error));
   if (bytes >= LARGE_PAGE) madvise(block, bytes & ~(LARGE_PAGE - 1), MADV_HUGEPAGE);
   return block;
 }

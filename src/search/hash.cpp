@@ -6,10 +6,7 @@
 
 #include "base/console.h"
 #include "base/memory.h"
-#include "base/option.h"
 #include "base/util.h"
-
-hash_table_t hash_table;
 
 namespace {
 
@@ -67,9 +64,9 @@ void hash_init(hash_table_t* table) {
   table->used_count = 0;
 }
 
-void hash_alloc(hash_table_t* table) {
+void hash_alloc(hash_table_t* table, int megabytes) {
   if (table->entries != nullptr) hash_free(table);
-  const uint32_t count = hash_entry_count_for(option_get_int("Hash"));
+  const uint32_t count = hash_entry_count_for(megabytes);
   const size_t bytes = (size_t)count * sizeof(hash_entry_t);
   void* memory = memory_table_alloc(bytes);
   table->entries = (hash_entry_t*)memory;
@@ -177,8 +174,6 @@ void hash_store(hash_table_t* table, uint64_t key, int move, int depth, int lowe
   victim->upper_value = (int16_t)upper;
 }
 
-void hash_report_fill(const hash_table_t* table) {
-  const double fill =
-      table->entry_count == 0 ? 0.0 : (double)table->used_count / (double)table->entry_count * 1000.0;
-  send("info hashfull %.0f", fill);
+double hash_fill_permille(const hash_table_t* table) {
+  return table->entry_count == 0 ? 0.0 : (double)table->used_count / (double)table->entry_count * 1000.0;
 }

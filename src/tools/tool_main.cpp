@@ -8,19 +8,17 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/version.h"
 #include "shell/startup.h"
+#include "tools/analyse.h"
 #include "tools/tool.h"
-
-#ifndef ZORVEK_VERSION
-#error "ZORVEK_VERSION comes from the project version in CMakeLists.txt"
-#endif
 
 namespace {
 
 const char usage_text[] =
     "usage: zorvek-tool perft DEPTH FEN | keys FEN [MOVE...] | see FEN MOVE | "
     "eval [--weights M,A,K,P,PP] FEN | show FEN | state FEN [MOVE...] | bench [DEPTH] | "
-    "bench --eval [DEPTH] | --help | --version";
+    "bench --eval [DEPTH] | analyse [OPTIONS] FILE... | merge FILE... | --help | --version";
 
 struct tool_help_t {
   const char* name;
@@ -73,6 +71,30 @@ const tool_help_t tool_help[] = {
      "\"state S\" with S one of ongoing, checkmate, stalemate, fifty (the\n"
      "half-move clock reached 100) or repetition (the position stood three\n"
      "times in the game). Used by the soak games to referee.\n"},
+    {"analyse", "analyse [OPTIONS] FILE...", "every position of a file of games, on every core",
+     "Reads PGN games (every position of the main line; FEN/SetUp tags honoured)\n"
+     "or EPD/FEN lines (one position each), - for standard input, and searches\n"
+     "each position as a GUI asks the engine: ucinewgame at a game's start, then\n"
+     "position ... and go with the budget, one game per worker.\n"
+     "  --depth D | --nodes N | --movetime MS   the budget (default --depth 12)\n"
+     "  --hash MB           table per worker, 4 to 1024 (default the engine's Hash)\n"
+     "  --option NAME=VALUE any engine option, e.g. --option \"King Safety=120\"\n"
+     "  --from-ply P, --to-ply P   only the positions P plies in (0: the start)\n"
+     "  --player NAME       only the positions NAME is to move in (part of the tag)\n"
+     "  --games A-B         only the games A to B (1-based; A- to the end)\n"
+     "  --shard K/N         only the games whose index is K modulo N\n"
+     "  --jobs N            workers (default SLURM_CPUS_PER_TASK, else the\n"
+     "                      processors this process may run on)\n"
+     "  --format jsonl|pgn  JSON lines (default) or annotated PGN\n"
+     "  --output FILE       write to FILE; run again to resume after a stop\n"
+     "  --quiet, --progress no progress bar / a progress bar even off a terminal\n"
+     "Exit status: 0 done, 1 failed (input, output, refused resume), 2 bad\n"
+     "arguments, 3 done but games were skipped (each named on standard error).\n"},
+    {"merge", "merge FILE...", "join the shard outputs of one analysis in input order",
+     "Joins the JSON-lines outputs of the shards of one analysis (--shard K/N)\n"
+     "into input order on standard output, as one run writes it, and names the\n"
+     "shards, games and plies that are missing or doubled. Exit status: 0\n"
+     "complete, 1 unreadable or unrelated files, 4 something missing or doubled.\n"},
 };
 
 const tool_help_t* tool_help_find(const char* name) {
@@ -173,6 +195,8 @@ int tool_run(int argc, char** argv) {
   if (strcmp(cmd, "eval") == 0) return tool_eval(sub_argc, sub_argv);
   if (strcmp(cmd, "show") == 0) return tool_show(sub_argc, sub_argv);
   if (strcmp(cmd, "state") == 0) return tool_state(sub_argc, sub_argv);
+  if (strcmp(cmd, "analyse") == 0) return tool_analyse(sub_argc, sub_argv);
+  if (strcmp(cmd, "merge") == 0) return tool_merge(sub_argc, sub_argv);
   if (strcmp(cmd, "bench") == 0) {
     if (sub_argc >= 2 && strcmp(sub_argv[1], "--eval") == 0) return tool_eval_speed(sub_argc, sub_argv);
     return tool_bench(sub_argc, sub_argv);

@@ -447,11 +447,11 @@ int run_book() {
   bool written = write_file(book, 48);
   check(written, "book written under a non-ASCII name");
   book_open(book.c_str());
-  check(book_size() == 3, "backslash path with non-ASCII names", std::to_string(book_size()) + " records");
+  check(::book.size == 3, "backslash path with non-ASCII names", std::to_string(::book.size) + " records");
   std::string forward = book;
   std::replace(forward.begin(), forward.end(), '\\', '/');
   book_open(forward.c_str());
-  check(book_size() == 3, "the same path with forward slashes", std::to_string(book_size()) + " records");
+  check(::book.size == 3, "the same path with forward slashes", std::to_string(::book.size) + " records");
   // A pipe with a server waiting, a device, a folder: no book, and no wait.
   HANDLE server =
       CreateNamedPipeW(L"\\\\.\\pipe\\zorvek-book", PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
@@ -459,7 +459,7 @@ int run_book() {
   for (const std::string& path : refused) {
     book_open(book.c_str());
     book_open(path.c_str());
-    check(!book_is_open(), ("refused: " + path).c_str());
+    check(::book.file == nullptr, ("refused: " + path).c_str());
   }
   CloseHandle(server);
   book_open("");
