@@ -18,12 +18,6 @@
 
 namespace {
 
-std::unique_ptr<board_t> eval_board(const char* fen) {
-  auto board = std::make_unique<board_t>();
-  board_from_fen(board.get(), fen);
-  return board;
-}
-
 // Rebuilds every weighted table from the current options through the
 // engine's own set-up, with empty caches so no entry computed under other
 // weights survives. The set-up allocates both caches afresh, so the old ones
@@ -118,7 +112,7 @@ class Golden : public ::testing::TestWithParam<golden_case_t> {};
 
 TEST_P(Golden, EveryTerm) {
   const golden_case_t& g = GetParam();
-  auto board = eval_board(g.fen);
+  auto board = board_after(g.fen);
   eval_terms_t t;
   int score = eval_position_terms(board.get(), &t);
   EXPECT_EQ(score, g.eval) << g.name;
@@ -153,7 +147,7 @@ TEST(Eval, DeadDrawsReturnZeroBeforeAnyPositionalTerm) {
       "8/8/2b5/2k5/8/8/8/1K2N3 w - - 0 1",
   };
   for (const char* fen : fens) {
-    auto board = eval_board(fen);
+    auto board = board_after(fen);
     eval_terms_t t;
     EXPECT_EQ(eval_position_terms(board.get(), &t), 0) << fen;
     EXPECT_TRUE(t.dead_draw) << fen;
@@ -187,7 +181,7 @@ TEST(KingShelter, PenaltyByFile) {
       {"4k3/8/8/8/8/8/PPP5/4K3 w - - 0 1", B1, WHITE, 11},
   };
   for (const shelter_case_t& c : cases) {
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     EXPECT_EQ(pawn_shelter(board.get(), c.square, c.colour), c.penalty) << c.fen;
   }
 }
@@ -210,7 +204,7 @@ TEST(Eval, PatternsApplyOncePerRow) {
       {"2kr4/r7/8/8/8/8/8/4K3 w - - 0 1", 50, 0},
   };
   for (const pattern_case_t& c : cases) {
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     eval_terms_t t;
     eval_position_terms(board.get(), &t);
     EXPECT_EQ(t.pattern_opening, c.opening) << c.fen;
@@ -220,7 +214,7 @@ TEST(Eval, PatternsApplyOncePerRow) {
 
 TEST(Eval, RookOnOwnPawnFileKeepsItsSeventhRankBonus) {
   // Rook a7 sees 12 squares; -10 for its own a2 pawn, +20/+40 on the 7th.
-  auto board = eval_board("4k3/R7/8/8/8/8/P7/4K3 w - - 0 1");
+  auto board = board_after("4k3/R7/8/8/8/8/P7/4K3 w - - 0 1");
   eval_terms_t t;
   eval_position_terms(board.get(), &t);
   EXPECT_EQ(t.activity_opening, 2 * 5 - 10 + 20);
@@ -229,7 +223,7 @@ TEST(Eval, RookOnOwnPawnFileKeepsItsSeventhRankBonus) {
 
 TEST(Eval, BlockedPassedPawnStillGetsTheFixedEndgameAmount) {
   // d5 blocked by the king on d6: f = 120, u = 120 - 5 * 5 = 95.
-  auto board = eval_board("8/8/3k4/3P4/8/8/8/K7 w - - 0 1");
+  auto board = board_after("8/8/3k4/3P4/8/8/8/K7 w - - 0 1");
   eval_terms_t t;
   eval_position_terms(board.get(), &t);
   EXPECT_EQ(t.passed_opening, rank_bonus(10, 70, RANK_5));
@@ -256,7 +250,7 @@ TEST(Eval, PassedPawnFreeValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     eval_terms_t t;
     eval_position_terms(board.get(), &t);
     EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, c.u, RANK_6));
@@ -267,9 +261,9 @@ TEST_F(EvalWeights, ScoreIsClampedBelowMateValues) {
   option_set("Material", "400");
   eval_reinit_tables();
   // Seven queens and a rook, times four: 30000 before anything else.
-  auto board = eval_board("7k/8/8/8/8/QRK5/QQQ5/QQQ5 w - - 0 1");
+  auto board = board_after("7k/8/8/8/8/QRK5/QQQ5/QQQ5 w - - 0 1");
   EXPECT_EQ(eval_position(board.get()), VALUE_MATE_THRESHOLD);
-  board = eval_board("7k/8/8/8/8/QRK5/QQQ5/QQQ5 b - - 0 1");
+  board = board_after("7k/8/8/8/8/QRK5/QQQ5/QQQ5 b - - 0 1");
   EXPECT_EQ(eval_position(board.get()), -VALUE_MATE_THRESHOLD);
 }
 
@@ -282,7 +276,7 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   eval_reinit_tables();
   eval_terms_t t;
 
-  auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
+  auto board = board_after("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
   eval_position_terms(board.get(), &t);
   EXPECT_EQ(t.material_opening, 40);
   EXPECT_EQ(t.material_endgame, 45);
@@ -292,7 +286,7 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   EXPECT_EQ(t.passed_endgame, 42);
   EXPECT_EQ(t.psq_opening, pst_opening_sum(board.get()));
 
-  board = eval_board("rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
+  board = board_after("rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
   eval_position_terms(board.get(), &t);
   EXPECT_EQ(t.activity_opening, 86);
   EXPECT_EQ(t.activity_endgame, 90);
@@ -315,7 +309,7 @@ TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
       {"rrbbnnk1/qqqq4/qqqqq3/8/8/8/6PP/6NK b - - 0 1", -43460, -43380, VALUE_MATE_THRESHOLD},
   };
   for (const wrap_case_t& c : cases) {
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     // The breakdown fills the entry, the search's evaluation then hits it.
     eval_terms_t t;
     EXPECT_EQ(eval_position_terms(board.get(), &t), c.score) << c.fen;
@@ -330,7 +324,7 @@ TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
 TEST_F(EvalWeights, LargePawnStructureWeightKeepsTheScoreExact) {
   option_set("Pawn Structure", "12800");
   eval_reinit_tables();
-  auto board = eval_board("4k3/8/8/8/P1P5/P1P1P3/P1P1P3/4K3 w - - 0 1");
+  auto board = board_after("4k3/8/8/8/P1P5/P1P1P3/P1P1P3/4K3 w - - 0 1");
   for (int pass = 0; pass < 2; pass++) {
     eval_terms_t t;
     eval_position_terms(board.get(), &t);
@@ -342,7 +336,7 @@ TEST_F(EvalWeights, LargePawnStructureWeightKeepsTheScoreExact) {
 TEST(Eval, WeightsAreReadOnlyByInitialisation) {
   option_set("Pawn Structure", "0");
   option_set("Passed Pawns", "0");
-  auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
+  auto board = board_after("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
   pawn_entry_t e;
   pawn_analyse(&e, board.get());
   EXPECT_EQ(pawn_opening(&e), -20);
@@ -422,16 +416,11 @@ void eval_walk_mirrored(board_t* board, board_t* mirror, int depth, mirror_stats
 // still give each board its own score.
 TEST(EvalCache, ScoreThatNeedsTheExchangeIsNotReusedAcrossListOrders) {
   const char* fen = "3R4/k2r3r/8/3P4/1Q6/8/8/6K1 b - - 0 1";
-  const char* paths[2][5] = {{"h7h6"}, {"d7d6", "g1h1", "h7d7", "h1g1", "d6h6"}};
+  const char* paths[2] = {"h7h6", "d7d6 g1h1 h7d7 h1g1 d6h6"};
   uint64_t keys[2];
   int computed[2];
   for (int p = 0; p < 2; p++) {
-    auto board = eval_board(fen);
-    undo_record_t undo;
-    for (const char* text : paths[p]) {
-      if (text == nullptr) break;
-      board_make_move(board.get(), move_from_text(text, board.get()), &undo);
-    }
+    auto board = board_after(fen, paths[p]);
     keys[p] = board->hash_key;
     computed[p] = eval_compute(board.get());
     EXPECT_EQ(eval_position(board.get()), computed[p]) << "path " << p;
