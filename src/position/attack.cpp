@@ -71,7 +71,6 @@ constexpr std::array<int, 256> zone_kind = [] {
 }();
 
 void attack_init() {
-  occupancy_init();
   // Each list keeps the first two distinct displacements met in this scan
   // order; the king-safety term is defined by exactly these lists.
   memset(zone_steps, 0, sizeof(zone_steps));
