@@ -42,6 +42,7 @@
 #include "shell/startup.h"
 #include "shell/uci.h"
 #include "support/board_oracle.h"
+#include "support/moves.h"
 #include "support/test_eval.h"
 
 enum fuzz_outcome_t { FUZZ_ACCEPTED, FUZZ_REFUSED, FUZZ_QUIT };
