@@ -102,6 +102,10 @@ inline void fuzz_engine_init() {
   if (fuzz_engine_ready) return;
   fuzz_engine_ready = true;
   startup_tables();
+  // As the test environment: the piece-square table filled from the default
+  // weights before any board is set up, the evaluation state built.
+  startup_late_tables(nullptr, nullptr);
+  test_eval();
 }
 
 // ---------------------------------------------------------------------------
