@@ -1,5 +1,6 @@
 #include "eval/eval.h"
 
+#include "eval/king_zone.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/scale.h"
@@ -25,7 +26,7 @@ inline int eval_mobility_count(uint64_t reach, uint64_t own) {
   }
 }
 
-// attack_reaches_king_zone for a knight, whose jumps need no empty run.
+// Whether a knight reaches the king's zone: its jumps need no empty run.
 inline bool eval_knight_reaches_zone(int from, int king) {
   for (const int* x = zone_steps[0][king - from + 119]; *x != 0; x++) {
     if (square_is_on_board(from + *x)) return true;
@@ -33,7 +34,7 @@ inline bool eval_knight_reaches_zone(int from, int king) {
   return false;
 }
 
-// attack_reaches_king_zone for a slider, answered from the squares its
+// Whether a slider reaches the king's zone, answered from the squares its
 // mobility count has just found: a zone square along one of the listed
 // displacements is reached exactly when the run before it is empty.
 inline bool eval_slider_reaches_zone(int kind, int from, int king, uint64_t attacks) {
@@ -512,7 +513,10 @@ static_assert(EVAL_CACHE_SLOTS == 1 << EVAL_CACHE_BITS, "the slot count written 
 
 }  // namespace
 
-void eval_tables_init() { eval_choose_count(); }
+void eval_tables_init() {
+  king_zone_init();
+  eval_choose_count();
+}
 
 void eval_state_reset(eval_state_t* state) {
   state->weights = EVAL_WEIGHTS_DEFAULT;

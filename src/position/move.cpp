@@ -52,19 +52,6 @@ void move_list_canonical_values(move_list_t* list) {
   for (int i = 0; i < list->size; i++) list->value[i] = (int16_t)-move_order_key(list->move[i]);
 }
 
-void move_list_filter(move_list_t* list, const board_t* board, bool (*test)(int m, const board_t* board),
-                      bool keep) {
-  int n = 0;
-  for (int i = 0; i < list->size; i++) {
-    if (test(list->move[i], board) == keep) {
-      list->move[n] = list->move[i];
-      list->value[n] = list->value[i];
-      n++;
-    }
-  }
-  list->size = n;
-}
-
 void move_list_add_promotions(move_list_t* list, int m) {
   move_list_add(list, m | MOVE_PROMOTE_QUEEN);
   move_list_add(list, m | MOVE_PROMOTE_KNIGHT);

@@ -56,8 +56,6 @@ void move_list_copy(move_list_t* dst, const move_list_t* src);
 bool move_list_contains(const move_list_t* list, int m);
 void move_list_sort(move_list_t* list);
 void move_list_canonical_values(move_list_t* list);
-void move_list_filter(move_list_t* list, const board_t* board, bool (*test)(int m, const board_t* board),
-                      bool keep);
 void move_list_add_promotions(move_list_t* list, int m);
 
 inline void move_list_add(move_list_t* list, int m) { list->move[list->size++] = (uint16_t)m; }

@@ -23,10 +23,7 @@ const char state_usage[] = "usage: zorvek-tool state FEN [MOVE...]";
 board_t state_board;
 
 const char* state_name(const board_t* board, const move_list_t* legal, const uint64_t* keys, int plies) {
-  if (legal->size == 0) {
-    int w = board->side_to_move;
-    return attack_is_square_attacked(board, board_king_square(board, w), w ^ 1) ? "checkmate" : "stalemate";
-  }
+  if (legal->size == 0) return board_in_check(board) ? "checkmate" : "stalemate";
   if (board->halfmove_clock >= 100) return "fifty";
   // Only positions since the last capture or pawn move can repeat.
   int first = plies - board->halfmove_clock;

@@ -19,12 +19,6 @@
 
 namespace {
 
-std::unique_ptr<board_t> eval_board(const char* fen) {
-  auto board = std::make_unique<board_t>();
-  board_from_fen(board.get(), fen);
-  return board;
-}
-
 class EvalWeights : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -107,7 +101,7 @@ class Golden : public ::testing::TestWithParam<golden_case_t> {};
 
 TEST_P(Golden, EveryTerm) {
   const golden_case_t& g = GetParam();
-  auto board = eval_board(g.fen);
+  auto board = board_after(g.fen);
   eval_terms_t t;
   int score = eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(score, g.eval) << g.name;
@@ -142,7 +136,7 @@ TEST(Eval, DeadDrawsReturnZeroBeforeAnyPositionalTerm) {
       "8/8/2b5/2k5/8/8/8/1K2N3 w - - 0 1",
   };
   for (const char* fen : fens) {
-    auto board = eval_board(fen);
+    auto board = board_after(fen);
     eval_terms_t t;
     EXPECT_EQ(eval_position_terms(test_eval(), board.get(), &t), 0) << fen;
     EXPECT_TRUE(t.dead_draw) << fen;
@@ -176,7 +170,7 @@ TEST(KingShelter, PenaltyByFile) {
       {"4k3/8/8/8/8/8/PPP5/4K3 w - - 0 1", B1, WHITE, 11},
   };
   for (const shelter_case_t& c : cases) {
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     EXPECT_EQ(pawn_shelter(board.get(), c.square, c.colour), c.penalty) << c.fen;
   }
 }
@@ -199,7 +193,7 @@ TEST(Eval, PatternsApplyOncePerRow) {
       {"2kr4/r7/8/8/8/8/8/4K3 w - - 0 1", 50, 0},
   };
   for (const pattern_case_t& c : cases) {
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     eval_terms_t t;
     eval_position_terms(test_eval(), board.get(), &t);
     EXPECT_EQ(t.pattern_opening, c.opening) << c.fen;
@@ -209,7 +203,7 @@ TEST(Eval, PatternsApplyOncePerRow) {
 
 TEST(Eval, RookOnOwnPawnFileKeepsItsSeventhRankBonus) {
   // Rook a7 sees 12 squares; -10 for its own a2 pawn, +20/+40 on the 7th.
-  auto board = eval_board("4k3/R7/8/8/8/8/P7/4K3 w - - 0 1");
+  auto board = board_after("4k3/R7/8/8/8/8/P7/4K3 w - - 0 1");
   eval_terms_t t;
   eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.activity_opening, 2 * 5 - 10 + 20);
@@ -218,7 +212,7 @@ TEST(Eval, RookOnOwnPawnFileKeepsItsSeventhRankBonus) {
 
 TEST(Eval, BlockedPassedPawnStillGetsTheFixedEndgameAmount) {
   // d5 blocked by the king on d6: f = 120, u = 120 - 5 * 5 = 95.
-  auto board = eval_board("8/8/3k4/3P4/8/8/8/K7 w - - 0 1");
+  auto board = board_after("8/8/3k4/3P4/8/8/8/K7 w - - 0 1");
   eval_terms_t t;
   eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.passed_opening, rank_bonus(10, 70, RANK_5));
@@ -245,7 +239,7 @@ TEST(Eval, PassedPawnFreeValue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     eval_terms_t t;
     eval_position_terms(test_eval(), board.get(), &t);
     EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, c.u, RANK_6));
@@ -256,9 +250,9 @@ TEST_F(EvalWeights, ScoreIsClampedBelowMateValues) {
   option_set("Material", "400");
   test_eval_rebuild();
   // Seven queens and a rook, times four: 30000 before anything else.
-  auto board = eval_board("7k/8/8/8/8/QRK5/QQQ5/QQQ5 w - - 0 1");
+  auto board = board_after("7k/8/8/8/8/QRK5/QQQ5/QQQ5 w - - 0 1");
   EXPECT_EQ(eval_position(test_eval(), board.get()), VALUE_MATE_THRESHOLD);
-  board = eval_board("7k/8/8/8/8/QRK5/QQQ5/QQQ5 b - - 0 1");
+  board = board_after("7k/8/8/8/8/QRK5/QQQ5/QQQ5 b - - 0 1");
   EXPECT_EQ(eval_position(test_eval(), board.get()), -VALUE_MATE_THRESHOLD);
 }
 
@@ -271,7 +265,7 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   test_eval_rebuild();
   eval_terms_t t;
 
-  auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
+  auto board = board_after("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
   eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.material_opening, 40);
   EXPECT_EQ(t.material_endgame, 45);
@@ -281,7 +275,7 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   EXPECT_EQ(t.passed_endgame, 42);
   EXPECT_EQ(t.psq_opening, pst_opening_sum(board.get()));
 
-  board = eval_board("rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
+  board = board_after("rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
   eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.activity_opening, 86);
   EXPECT_EQ(t.activity_endgame, 90);
@@ -304,7 +298,7 @@ TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
       {"rrbbnnk1/qqqq4/qqqqq3/8/8/8/6PP/6NK b - - 0 1", -43460, -43380, VALUE_MATE_THRESHOLD},
   };
   for (const wrap_case_t& c : cases) {
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     // The breakdown fills the entry, the search's evaluation then hits it.
     eval_terms_t t;
     EXPECT_EQ(eval_position_terms(test_eval(), board.get(), &t), c.score) << c.fen;
@@ -319,7 +313,7 @@ TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
 TEST_F(EvalWeights, LargePawnStructureWeightKeepsTheScoreExact) {
   option_set("Pawn Structure", "12800");
   test_eval_rebuild();
-  auto board = eval_board("4k3/8/8/8/P1P5/P1P1P3/P1P1P3/4K3 w - - 0 1");
+  auto board = board_after("4k3/8/8/8/P1P5/P1P1P3/P1P1P3/4K3 w - - 0 1");
   for (int pass = 0; pass < 2; pass++) {
     eval_terms_t t;
     eval_position_terms(test_eval(), board.get(), &t);
@@ -331,7 +325,7 @@ TEST_F(EvalWeights, LargePawnStructureWeightKeepsTheScoreExact) {
 TEST(Eval, WeightsAreReadOnlyByInitialisation) {
   option_set("Pawn Structure", "0");
   option_set("Passed Pawns", "0");
-  auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
+  auto board = board_after("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
   pawn_entry_t e;
   pawn_analyse(&e, board.get());
   EXPECT_EQ(pawn_opening(&e, test_eval()->weights.pawn_structure), -20);
@@ -411,16 +405,11 @@ void eval_walk_mirrored(board_t* board, board_t* mirror, int depth, mirror_stats
 // still give each board its own score.
 TEST(EvalCache, ScoreThatNeedsTheExchangeIsNotReusedAcrossListOrders) {
   const char* fen = "3R4/k2r3r/8/3P4/1Q6/8/8/6K1 b - - 0 1";
-  const char* paths[2][5] = {{"h7h6"}, {"d7d6", "g1h1", "h7d7", "h1g1", "d6h6"}};
+  const char* paths[2] = {"h7h6", "d7d6 g1h1 h7d7 h1g1 d6h6"};
   uint64_t keys[2];
   int computed[2];
   for (int p = 0; p < 2; p++) {
-    auto board = eval_board(fen);
-    undo_record_t undo;
-    for (const char* text : paths[p]) {
-      if (text == nullptr) break;
-      board_make_move(board.get(), move_from_text(text, board.get()), &undo);
-    }
+    auto board = board_after(fen, paths[p]);
     keys[p] = board->hash_key;
     computed[p] = eval_compute(test_eval(), board.get());
     EXPECT_EQ(eval_position(test_eval(), board.get()), computed[p]) << "path " << p;

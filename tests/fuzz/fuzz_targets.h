@@ -42,6 +42,7 @@
 #include "shell/startup.h"
 #include "shell/uci.h"
 #include "support/board_oracle.h"
+#include "support/moves.h"
 #include "support/test_eval.h"
 
 enum fuzz_outcome_t { FUZZ_ACCEPTED, FUZZ_REFUSED, FUZZ_QUIT };
@@ -101,6 +102,10 @@ inline void fuzz_engine_init() {
   if (fuzz_engine_ready) return;
   fuzz_engine_ready = true;
   startup_tables();
+  // As the test environment: the piece-square table filled from the default
+  // weights before any board is set up, the evaluation state built.
+  startup_late_tables(nullptr, nullptr);
+  test_eval();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "position/move.h"
+#include "support/moves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,31 @@
-// FEN text for tests: a board written out, and a position seen from the other
-// side (colours exchanged, the board turned over).
+// FEN text for tests: a board set up from FEN and moves, a board written
+// out, and a position seen from the other side (colours exchanged, the board
+// turned over).
 #pragma once
 
 #include <cctype>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "position/board.h"
+#include "position/fen.h"
+#include "position/make.h"
+#include "position/move.h"
+#include "position/move_text.h"
+
+// The board after the moves (text, separated by blanks) from the FEN; the
+// moves are taken as legal.
+inline std::unique_ptr<board_t> board_after(const char* fen, const char* moves = "") {
+  auto board = std::make_unique<board_t>();
+  board_from_fen(board.get(), fen);
+  std::istringstream in(moves);
+  std::string text;
+  undo_record_t undo;
+  while (in >> text) board_make_move(board.get(), move_from_text(text.c_str(), board.get()), &undo);
+  return board;
+}
 
 // The board as FEN; the move number, which the board does not keep, is 1.
 inline std::string board_fen(const board_t* b) {
