@@ -8,6 +8,7 @@ PGO_GEN_BUILD ?= build-pgo-gen
 PGO_BUILD  ?= build-pgo
 WINDOWS_BUILD ?= build-windows
 ARM64_BUILD ?= build-arm64
+ARMHF_BUILD ?= build-armhf
 DIST_BUILD ?= build-dist
 DIST       ?= dist
 PREFIX     ?= /usr/local
@@ -112,32 +113,38 @@ package: check-deps
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
-# Windows (x86-64, MinGW-w64) and 64-bit ARM Linux, cross-built and
-# static; the Windows build adds the test driver zorvek-harness.exe.
-# cross-test checks both under Wine and QEMU (scripts/cross_test.sh).
-.PHONY: windows arm64 cross-test dist dist-check
+# Windows (x86-64, MinGW-w64), 64-bit and 32-bit ARM Linux, cross-built
+# and static; the Windows build adds the test driver zorvek-harness.exe.
+# cross-test checks them under Wine and QEMU (scripts/cross_test.sh).
+.PHONY: windows arm64 armhf cross-test dist dist-check
 windows:
 	@scripts/deps.sh --install cross
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86-64.cmake \
+	cmake --no-warn-unused-cli -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86-64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 arm64:
 	@scripts/deps.sh --install cross
-	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	cmake --no-warn-unused-cli -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build $(ARM64_BUILD) -j $(JOBS)
 
-cross-test: build windows arm64
-	scripts/cross_test.sh $(BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD)
+armhf:
+	@scripts/deps.sh --install cross
+	cmake --no-warn-unused-cli -S . -B $(ARMHF_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabihf.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(ARMHF_BUILD) -j $(JOBS)
+
+cross-test: build windows arm64 armhf
+	scripts/cross_test.sh $(BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(ARMHF_BUILD)
 
 # Release archives in DIST, with SHA256SUMS: the same commit gives the same
 # bytes wherever it is built (dist-check builds it twice to show it).
-dist: windows arm64
+dist: windows arm64 armhf
 	@scripts/deps.sh --install cross
 	cmake -S . -B $(DIST_BUILD) -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build $(DIST_BUILD) -j $(JOBS)
-	scripts/dist.sh $(DIST_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(DIST)
+	scripts/dist.sh $(DIST_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(ARMHF_BUILD) $(DIST)
 
 dist-check:
 	scripts/dist_check.sh
@@ -147,8 +154,9 @@ print-%:
 	@echo '$($*)'
 
 # Every folder a target here makes (build-against/ is make speed's).
-BUILD_DIRS = $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) $(PACKAGE_BUILD) $(NATIVE_BUILD) $(PGO_GEN_BUILD) $(PGO_BUILD) \
-  $(SOAK_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(DIST_BUILD) $(DIST) build-against
+BUILD_DIRS = $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) $(PACKAGE_BUILD) $(NATIVE_BUILD) \
+  $(PGO_GEN_BUILD) $(PGO_BUILD) $(SOAK_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) \
+  $(ARMHF_BUILD) $(DIST_BUILD) $(DIST) build-against
 clean:
 	rm -rf $(BUILD_DIRS)
 

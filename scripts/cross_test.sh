@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows build under Wine and the 64-bit ARM build under QEMU, each
+# The Windows build under Wine and the two ARM builds under QEMU, each
 # checked against the native build: the bench (every position's nodes and
 # move), perft, the evaluation, the same UCI session line for line (the
 # reference searches included), and the protocol during a search. On the
@@ -8,15 +8,16 @@
 # driven through Linux pipes (which Wine's PeekNamedPipe cannot look into, so
 # the engine's console reads them with its reader thread) and from a file.
 #
-# usage: scripts/cross_test.sh NATIVE_BUILD WINDOWS_BUILD ARM64_BUILD
-#   (make cross-test builds all three and runs this)
+# usage: scripts/cross_test.sh NATIVE_BUILD WINDOWS_BUILD ARM64_BUILD ARMHF_BUILD
+#   (make cross-test builds all four and runs this)
 set -euo pipefail
 
-[ $# -eq 3 ] || { echo "usage: $0 NATIVE_BUILD WINDOWS_BUILD ARM64_BUILD" >&2; exit 2; }
+[ $# -eq 4 ] || { echo "usage: $0 NATIVE_BUILD WINDOWS_BUILD ARM64_BUILD ARMHF_BUILD" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
-arm=$(cd "$3" && pwd)
+arm64=$(cd "$3" && pwd)
+armhf=$(cd "$4" && pwd)
 session_py="$root/scripts/uci_session.py"
 golden="$root/tests/data/search_golden.txt"
 work=$(mktemp -d)
@@ -56,10 +57,8 @@ check() {
 # The Windows companion writes CR LF, as the C runtime does for text.
 printf '#!/bin/bash\nwine "%s/zorvek-tool.exe" "$@" | tr -d "\\r"\nexit "${PIPESTATUS[0]}"\n' "$windows" \
   >"$work/tool-windows"
-printf '#!/bin/sh\nexec qemu-aarch64-static "%s/zorvek-tool" "$@"\n' "$arm" >"$work/tool-arm64"
-chmod +x "$work/tool-windows" "$work/tool-arm64"
+chmod +x "$work/tool-windows"
 engine_windows=(wine "$windows/zorvek.exe")
-engine_arm64=(qemu-aarch64-static "$arm/zorvek")
 
 # The native references.
 "$native/zorvek-tool" bench >"$work/bench.native"
@@ -99,6 +98,13 @@ perft() { PERFT_LIMIT="$2" "$root/scripts/perft.sh" "$1"; }
 first_answers() { awk '{ print } /^readyok/ && ++n == 2 { exit }' "$1"; }
 bench_line() { tail -n 1 "$1" | tr -d '\r'; }
 
+# The emulated benches are the slowest steps: they run beside the Windows
+# checks.
+qemu-aarch64-static "$arm64/zorvek-tool" bench >"$work/bench.arm64" 2>&1 &
+arm64_bench=$!
+qemu-arm-static "$armhf/zorvek-tool" bench >"$work/bench.armhf" 2>&1 &
+armhf_bench=$!
+
 echo "== Windows under Wine"
 wine "$windows/zorvek-tool.exe" bench >"$work/bench.windows"
 check "bench: every position as native" same_bench "$work/bench.windows"
@@ -128,20 +134,31 @@ sed 's/^/  /' "$work/check.log"
 check "book paths: wide, backslash, devices" wine "$windows/zorvek-harness.exe" book
 echo "  $(bench_line "$work/bench.windows")"
 
+# An ARM build: NAME EMULATOR NM BUILD BENCH_PID.
+arm_checks() {
+  local name="$1" emulator="$2" nm="$3" build="$4" bench_pid="$5"
+  printf '#!/bin/sh\nexec %s "%s/zorvek-tool" "$@"\n' "$emulator" "$build" >"$work/tool-$name"
+  chmod +x "$work/tool-$name"
+  # The plain population count: no x86 processor test in the programs.
+  check "no x86 processor test" eval \
+    '! "$nm" "$build/zorvek-tool" "$build/zorvek" | grep -E "__cpu_model|__cpu_indicator_init|eval_hardware_count"'
+  wait "$bench_pid" || fail "the $name bench ended with an error"
+  check "bench: every position as native" same_bench "$work/bench.$name"
+  check "perft" perft "$work/tool-$name" 5000000
+  check "evaluation: bench --eval checksum" eval \
+    '"$emulator" "$build/zorvek-tool" bench --eval >"$work/evalbench.$name" && same_evalbench "$work/evalbench.$name"'
+  check "evaluation: eval of the speed positions" same_eval "$work/tool-$name"
+  check "session through pipes" run_session "$work/session.$name" \
+    python3 "$session_py" run "$emulator" "$build/zorvek"
+  check "protocol during a search" python3 "$session_py" prompt "$emulator" "$build/zorvek"
+  sed 's/^/  /' "$work/check.log"
+  echo "  $(bench_line "$work/bench.$name")"
+}
+
 echo "== 64-bit ARM under QEMU"
-# The plain population count: no x86 processor test in the programs.
-check "no x86 processor test" eval \
-  '! aarch64-linux-gnu-nm "$arm/zorvek-tool" "$arm/zorvek" | grep -E "__cpu_model|__cpu_indicator_init|eval_hardware_count"'
-qemu-aarch64-static "$arm/zorvek-tool" bench >"$work/bench.arm64"
-check "bench: every position as native" same_bench "$work/bench.arm64"
-check "perft" perft "$work/tool-arm64" 5000000
-check "evaluation: bench --eval checksum" eval \
-  'qemu-aarch64-static "$arm/zorvek-tool" bench --eval >"$work/evalbench.arm64" && same_evalbench "$work/evalbench.arm64"'
-check "evaluation: eval of the speed positions" same_eval "$work/tool-arm64"
-check "session through pipes" run_session "$work/session.arm64" python3 "$session_py" run "${engine_arm64[@]}"
-check "protocol during a search" python3 "$session_py" prompt "${engine_arm64[@]}"
-sed 's/^/  /' "$work/check.log"
-echo "  $(bench_line "$work/bench.arm64")"
+arm_checks arm64 qemu-aarch64-static aarch64-linux-gnu-nm "$arm64" "$arm64_bench"
+echo "== 32-bit ARM under QEMU"
+arm_checks armhf qemu-arm-static arm-linux-gnueabihf-nm "$armhf" "$armhf_bench"
 echo "  native: $(bench_line "$work/bench.native")"
 
 if [ "$failures" -gt 0 ]; then

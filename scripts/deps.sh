@@ -41,6 +41,7 @@ cross_set=(
   "wine wine"
   "wine64 /usr/lib/wine/wine64"
   "g++-aarch64-linux-gnu aarch64-linux-gnu-g++"
+  "g++-arm-linux-gnueabihf arm-linux-gnueabihf-g++"
   "qemu-user-static qemu-aarch64-static"
   "zip zip"
   "groff-base groff"

@@ -2,19 +2,19 @@
 # The release archives, from three finished builds: the two programs
 # (stripped), README.md, LICENSE and the manual pages as text, in
 #   zorvek-VERSION-linux-x86-64.tar.gz, zorvek-VERSION-linux-arm64.tar.gz,
-#   zorvek-VERSION-windows-x86-64.zip
+#   zorvek-VERSION-linux-armhf.tar.gz, zorvek-VERSION-windows-x86-64.zip
 # and SHA256SUMS beside them. The version is the project's (CMakeLists.txt).
 # The same commit gives the same bytes wherever it is built: file times are
 # the commit's (SOURCE_DATE_EPOCH), owners, modes and order are fixed, and
 # neither gzip nor zip stores names, times or owners of their own.
 #
-# usage: scripts/dist.sh LINUX_BUILD WINDOWS_BUILD ARM64_BUILD OUT
-#   (make dist builds the three and runs this)
+# usage: scripts/dist.sh LINUX_BUILD WINDOWS_BUILD ARM64_BUILD ARMHF_BUILD OUT
+#   (make dist builds the four and runs this)
 set -euo pipefail
 
-[ $# -eq 4 ] || { echo "usage: $0 LINUX_BUILD WINDOWS_BUILD ARM64_BUILD OUT" >&2; exit 2; }
+[ $# -eq 5 ] || { echo "usage: $0 LINUX_BUILD WINDOWS_BUILD ARM64_BUILD ARMHF_BUILD OUT" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/.." && pwd)
-linux=$1 windows=$2 arm=$3 out=$4
+linux=$1 windows=$2 arm64=$3 armhf=$4 out=$5
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$linux/CMakeCache.txt")
 [ -n "$version" ] || { echo "no project version in $linux/CMakeCache.txt" >&2; exit 1; }
@@ -67,7 +67,10 @@ name=zorvek-$version-linux-x86-64
 stage_folder "$name" "$linux" strip ""
 pack_tar "$name"
 name=zorvek-$version-linux-arm64
-stage_folder "$name" "$arm" aarch64-linux-gnu-strip ""
+stage_folder "$name" "$arm64" aarch64-linux-gnu-strip ""
+pack_tar "$name"
+name=zorvek-$version-linux-armhf
+stage_folder "$name" "$armhf" arm-linux-gnueabihf-strip ""
 pack_tar "$name"
 name=zorvek-$version-windows-x86-64
 stage_folder "$name" "$windows" x86_64-w64-mingw32-strip .exe

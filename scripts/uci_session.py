@@ -97,8 +97,15 @@ class Engine:
         self.process.stdin.write(line.encode() + b"\n")
         self.process.stdin.flush()
 
+    def rest(self, timeout):
+        """Every line still to come, up to the end of output."""
+        seen = []
+        self.until(None, timeout, seen)
+        return b"".join(seen)
+
     def until(self, prefix, timeout, seen=None):
-        """The time the line starting with prefix came, or None."""
+        """The time the line starting with prefix came, or None (always None
+        for no prefix: then it reads to the end of output)."""
         deadline = time.monotonic() + timeout
         while True:
             try:
@@ -109,7 +116,7 @@ class Engine:
                 return None
             if seen is not None:
                 seen.append(line)
-            if line.startswith(prefix):
+            if prefix is not None and line.startswith(prefix):
                 return at
 
 
@@ -126,9 +133,7 @@ def run(command):
         if found is None:
             sys.exit("no %s after \"%s\"" % (answer.decode(), command_line))
     engine.process.stdin.close()
-    seen = []
-    engine.until(b"\0", ANSWER_S, seen)
-    sys.stdout.buffer.write(b"".join(seen))
+    sys.stdout.buffer.write(engine.rest(ANSWER_S))
     sys.exit(0 if engine.process.wait(ANSWER_S) == 0 else 1)
 
 

@@ -17,6 +17,24 @@
 namespace {
 
 HANDLE input_handle = nullptr;
+// A pipe passes on a writer's empty write as a read of no bytes: only a
+// broken pipe ends its input. A file or a console ends it with no bytes.
+bool input_is_pipe = false;
+
+// One read of standard input: true with *n bytes (0 at the end of input),
+// or false with the error.
+bool read_some(char* buffer, DWORD room, DWORD* n, DWORD* error) {
+  for (;;) {
+    *n = 0;
+    if (!ReadFile(input_handle, buffer, room, n, nullptr)) {
+      *error = GetLastError();
+      if (*error != ERROR_BROKEN_PIPE && *error != ERROR_HANDLE_EOF) return false;
+      *n = 0;
+      return true;
+    }
+    if (*n > 0 || !input_is_pipe) return true;
+  }
+}
 
 // The system's text for an error code, for the fixed fatal messages.
 const char* error_text(DWORD code) {
@@ -32,11 +50,8 @@ const char* error_text(DWORD code) {
 // A read that returns what is there (waiting only when nothing is); a
 // closed pipe is the end of input.
 size_t handle_read(char* buffer, size_t room) {
-  DWORD n = 0;
-  DWORD ask = room > 65536 ? 65536 : (DWORD)room;
-  if (ReadFile(input_handle, buffer, ask, &n, nullptr)) return n;
-  DWORD error = GetLastError();
-  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+  DWORD n = 0, error = 0;
+  if (read_some(buffer, room > 65536 ? 65536 : (DWORD)room, &n, &error)) return n;
   // The message is part of the engine's fixed error output, whatever the call.
   console_fatal("my_file_read_line(): fgets(): %s\n", error_text(error));
 }
@@ -72,16 +87,14 @@ reader_t* reader = nullptr;
 void reader_main() {
   char chunk[4096];
   for (;;) {
-    DWORD n = 0;
-    bool ok = ReadFile(input_handle, chunk, sizeof(chunk), &n, nullptr);
-    DWORD error = ok ? 0 : GetLastError();
+    DWORD n = 0, error = 0;
+    bool ok = read_some(chunk, sizeof(chunk), &n, &error);
     std::lock_guard<std::mutex> guard(reader->lock);
     if (ok && n > 0) {
       reader->bytes.append(chunk, n);
     } else {
-      // A console's ReadFile returns 0 bytes for Ctrl-Z: the end of input,
-      // as for a closed pipe.
-      if (!ok && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) reader->error = error;
+      // A console's read of no bytes (Ctrl-Z) ends the input too.
+      if (!ok) reader->error = error;
       reader->ended = true;
     }
     reader->arrived.notify_one();
@@ -119,6 +132,7 @@ const console_source_t* input_source() {
   if (input != nullptr) return input;
   input_handle = GetStdHandle(STD_INPUT_HANDLE);
   DWORD type = GetFileType(input_handle);
+  input_is_pipe = type == FILE_TYPE_PIPE;
   DWORD waiting = 0;
   if (type == FILE_TYPE_DISK) {
     input = &file_input;

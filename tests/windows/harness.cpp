@@ -371,9 +371,12 @@ int run_protocol(const std::string& path) {
     engine.send_raw("isre");
     arrival_t early;
     bool none_early = !engine.next(&early, 300);
+    // On Windows an empty write can reach the reader as a read of no bytes,
+    // which is not the end of input (Wine 8 passes nothing on).
+    engine.send_raw("");
     engine.send_raw("ady\r\n");
     ok = ok && engine.until("readyok", PROMPT_MS);
-    check(ok && none_early, "a line in two pieces, ended by CR LF");
+    check(ok && none_early, "a line in two pieces with an empty write between, ended by CR LF");
     engine.send_raw("isready\nisready\r\nisready\n");
     int readyoks = 0;
     while (readyoks < 3 && engine.until("readyok", PROMPT_MS)) readyoks++;
