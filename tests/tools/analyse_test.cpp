@@ -172,6 +172,11 @@ TEST_F(Analyse, SameRecordsForAnyJobsAndAThreeShardMerge) {
   tool_run_t doubled = run_tool({"merge", shard_files[0], shard_files[1], shard_files[2], shard_files[0]});
   EXPECT_EQ(doubled.status, 4);
   EXPECT_NE(doubled.err.find("game 1 doubled"), string::npos) << doubled.err;
+  string other = path("other.jsonl");
+  ASSERT_EQ(run_tool({"analyse", "--depth", "2", "--shard", "2/3", "--output", other, games}).status, 0);
+  tool_run_t unrelated = run_tool({"merge", shard_files[0], other, shard_files[2]});
+  EXPECT_EQ(unrelated.status, 1);
+  EXPECT_NE(unrelated.err.find("different analyses"), string::npos) << unrelated.err;
 }
 
 TEST_F(Analyse, ResumesAfterACutWithoutADuplicate) {
