@@ -1,7 +1,15 @@
 # Thin wrapper around CMake; every target builds out of tree.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+CLANG_BUILD ?= build-clang
 PACKAGE_BUILD ?= build-package
+NATIVE_BUILD ?= build-native
+PGO_GEN_BUILD ?= build-pgo-gen
+PGO_BUILD  ?= build-pgo
+WINDOWS_BUILD ?= build-windows
+ARM64_BUILD ?= build-arm64
+DIST_BUILD ?= build-dist
+DIST       ?= dist
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS ?=
@@ -18,7 +26,16 @@ check-deps:
 check-format:
 	scripts/check_format.sh
 
-$(BUILD)/CMakeCache.txt:
+# The build folder is configured again, from a fresh cache, whenever
+# CMAKE_ARGS differ from the ones it was configured with: a warning gate
+# asked for is never skipped, and one no longer asked for is gone.
+.PHONY: FORCE
+$(BUILD)/cmake-args: FORCE
+	@mkdir -p $(BUILD)
+	@printf '%s\n' '$(CMAKE_ARGS)' | cmp -s - $@ || printf '%s\n' '$(CMAKE_ARGS)' >$@
+
+$(BUILD)/CMakeCache.txt: $(BUILD)/cmake-args
+	rm -f $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
 
 build: check-deps $(BUILD)/CMakeCache.txt
@@ -43,6 +60,13 @@ test-tsan: check-deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zorvek_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/zorvek_tests --gtest_filter='ParallelSearch.*:Analyse.SameRecords*'
 
+# The Release build and its tests with clang, whose warnings differ from g++'s.
+.PHONY: test-clang
+test-clang: check-deps
+	CXX=clang++ cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	$(BUILD)/zorvek-tool bench
 
@@ -60,22 +84,22 @@ speed: build
 
 # Tuned for this machine's processor; the binaries will not run everywhere.
 native: check-deps
-	cmake -S . -B build-native -DCMAKE_BUILD_TYPE=Release -DZORVEK_NATIVE=ON $(CMAKE_ARGS)
-	cmake --build build-native -j $(JOBS)
+	cmake -S . -B $(NATIVE_BUILD) -DCMAKE_BUILD_TYPE=Release -DZORVEK_NATIVE=ON $(CMAKE_ARGS)
+	cmake --build $(NATIVE_BUILD) -j $(JOBS)
 
 # Profile-guided: an instrumented build runs the bench, then the final build
 # in build-pgo uses that profile.
 pgo: check-deps
-	rm -rf build-pgo-gen build-pgo
-	cmake -S . -B build-pgo-gen -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF -DZORVEK_PGO=generate \
-	  -DZORVEK_PGO_DIR=$(CURDIR)/build-pgo-gen/profile $(CMAKE_ARGS)
-	cmake --build build-pgo-gen -j $(JOBS)
-	build-pgo-gen/zorvek-tool bench >/dev/null
-	build-pgo-gen/zorvek-tool perft 5 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1" >/dev/null 2>&1
-	cmake -S . -B build-pgo -DCMAKE_BUILD_TYPE=Release -DZORVEK_PGO=use \
-	  -DZORVEK_PGO_DIR=$(CURDIR)/build-pgo-gen/profile $(CMAKE_ARGS)
-	cmake --build build-pgo -j $(JOBS)
-	build-pgo/zorvek-tool bench | tail -n 1
+	rm -rf $(PGO_GEN_BUILD) $(PGO_BUILD)
+	cmake -S . -B $(PGO_GEN_BUILD) -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF -DZORVEK_PGO=generate \
+	  -DZORVEK_PGO_DIR=$(CURDIR)/$(PGO_GEN_BUILD)/profile $(CMAKE_ARGS)
+	cmake --build $(PGO_GEN_BUILD) -j $(JOBS)
+	$(PGO_GEN_BUILD)/zorvek-tool bench >/dev/null
+	$(PGO_GEN_BUILD)/zorvek-tool perft 5 "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1" >/dev/null 2>&1
+	cmake -S . -B $(PGO_BUILD) -DCMAKE_BUILD_TYPE=Release -DZORVEK_PGO=use \
+	  -DZORVEK_PGO_DIR=$(CURDIR)/$(PGO_GEN_BUILD)/profile $(CMAKE_ARGS)
+	cmake --build $(PGO_BUILD) -j $(JOBS)
+	$(PGO_BUILD)/zorvek-tool bench | tail -n 1
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -88,15 +112,53 @@ package: check-deps
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
+# Windows (x86-64, MinGW-w64) and 64-bit ARM Linux, cross-built and
+# static; the Windows build adds the test driver zorvek-harness.exe.
+# cross-test checks both under Wine and QEMU (scripts/cross_test.sh).
+.PHONY: windows arm64 cross-test dist dist-check
+windows:
+	@scripts/deps.sh --install cross
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86-64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+arm64:
+	@scripts/deps.sh --install cross
+	cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(ARM64_BUILD) -j $(JOBS)
+
+cross-test: build windows arm64
+	scripts/cross_test.sh $(BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD)
+
+# Release archives in DIST, with SHA256SUMS: the same commit gives the same
+# bytes wherever it is built (dist-check builds it twice to show it).
+dist: windows arm64
+	@scripts/deps.sh --install cross
+	cmake -S . -B $(DIST_BUILD) -DCMAKE_BUILD_TYPE=Release -DZORVEK_TESTS=OFF $(CMAKE_ARGS)
+	cmake --build $(DIST_BUILD) -j $(JOBS)
+	scripts/dist.sh $(DIST_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(DIST)
+
+dist-check:
+	scripts/dist_check.sh
+
+# make -s print-BUILD: a variable's value, for scripts that use the folders.
+print-%:
+	@echo '$($*)'
+
+# Every folder a target here makes (build-against/ is make speed's).
+BUILD_DIRS = $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) $(PACKAGE_BUILD) $(NATIVE_BUILD) $(PGO_GEN_BUILD) $(PGO_BUILD) \
+  $(SOAK_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) $(DIST_BUILD) $(DIST) build-against
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD_DIRS)
 
 # Fuzzing: the three fuzz targets, built with clang in build-fuzz, each run
 # for FUZZ_SECONDS (side by side). Needs clang and libclang-rt-14-dev.
 FUZZ_SECONDS ?= 60
+FUZZ_BUILD ?= build-fuzz
 .PHONY: fuzz
 fuzz:
-	scripts/fuzz.sh $(FUZZ_SECONDS)
+	FUZZ_BUILD=$(CURDIR)/$(FUZZ_BUILD) scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # Soak games: GAMES engine-versus-engine games at 2 s + 0.05 s through UCI
 # pipes, SOAK_JOBS at a time, from a Release build in build-soak.

@@ -3,13 +3,15 @@
 # the build set before it configures and the web sets before the browser
 # build and its tests, .ci/run for the CI set (all of them).
 #
-# usage: scripts/deps.sh --check|--install|--list [build|web|web-test|ci]
+# usage: scripts/deps.sh --check|--install|--list [build|web|web-test|cross|ci]
 #   --check    exit 1 with the apt-get line to run if a package is missing
 #   --install  as root, install what is missing with apt-get and go on; as
 #              any other user, the same as --check
 #   --list     print the packages of the set, one a line
 # The set is build (configure, build, test) unless another is named: web for
-# the browser build, web-test for its tests in Chromium too, ci for all.
+# the browser build, web-test for its tests in Chromium too, cross for the
+# Windows and ARM builds, their checks under Wine and QEMU and the release
+# archives, ci for all.
 set -euo pipefail
 
 # Each package with what shows it is there: a command on PATH, or a file
@@ -32,9 +34,21 @@ web_test_set=(
   "${web_set[@]}"
   "chromium chromium"
 )
+# Wine runs headless from a fresh prefix; the two packages are its loader
+# and its 64-bit half.
+cross_set=(
+  "g++-mingw-w64-x86-64-posix x86_64-w64-mingw32-g++-posix"
+  "wine wine"
+  "wine64 /usr/lib/wine/wine64"
+  "g++-aarch64-linux-gnu aarch64-linux-gnu-g++"
+  "qemu-user-static qemu-aarch64-static"
+  "zip zip"
+  "groff-base groff"
+)
 ci_set=(
   "${build_set[@]}"
   "${web_test_set[@]}"
+  "${cross_set[@]}"
   "git git"
   "python3 python3"
   "clang-format clang-format"
@@ -49,7 +63,7 @@ ci_set=(
 )
 
 usage() {
-  echo "usage: $0 --check|--install|--list [build|web|web-test|ci]" >&2
+  echo "usage: $0 --check|--install|--list [build|web|web-test|cross|ci]" >&2
   exit 2
 }
 
@@ -61,6 +75,7 @@ case "$set_name" in
   build) entries=("${build_set[@]}") ;;
   web) entries=("${web_set[@]}") ;;
   web-test) entries=("${web_test_set[@]}") ;;
+  cross) entries=("${cross_set[@]}") ;;
   ci) entries=("${ci_set[@]}") ;;
   *) usage ;;
 esac

@@ -8,7 +8,11 @@
 
 namespace {
 
+#ifdef _WIN32
+const console_t* console = &console_windows;
+#else
 const console_t* console = &console_posix;
+#endif
 
 [[noreturn]] void console_exit(int status) {
   console->exit(status);
@@ -33,13 +37,13 @@ void console_vline(const console_t* target, const char* format, va_list args) {
   if (n < 0) n = 0;
   if (n > (int)sizeof(stack_buf) - 2) {
     // Only an option value set by the GUI can be this long: list it whole.
-    buf = (char*)my_malloc((size_t)n + 2);
+    buf = (char*)util_malloc((size_t)n + 2);
     vsnprintf(buf, (size_t)n + 1, format, again);
   }
   va_end(again);
   buf[n] = '\n';
   target->write(buf, (size_t)n + 1);
-  if (buf != stack_buf) my_free(buf);
+  if (buf != stack_buf) util_free(buf);
 }
 
 }  // namespace
@@ -51,7 +55,7 @@ void console_line(const console_t* target, const char* format, ...) {
   va_end(ap);
 }
 
-void my_error_exit(const char* format, ...) {
+void console_fatal(const char* format, ...) {
   char buf[1024];
   va_list ap;
   va_start(ap, format);

@@ -24,17 +24,22 @@ struct console_t {
 };
 
 // Standard input and output: unbuffered, input read in whole lines into the
-// engine's own buffer, a closed output ending the process quietly.
+// engine's own buffer, a closed output ending the process quietly. One of
+// the two is built: console_posix.cpp or console_windows.cpp.
+#ifdef _WIN32
+extern const console_t console_windows;
+#else
 extern const console_t console_posix;
+#endif
 
 // Chosen at start-up, before the first line is written.
 void console_install(const console_t* console);
 const console_t* console_installed();
-// Makes the POSIX console's streams unbuffered and installs it.
+// Makes the standard console's streams unbuffered and installs it.
 void console_init();
 
 // One formatted line to the given console; the newline is added. A front
 // end writes its protocol lines to its own record's console.
 void console_line(const console_t* target, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-[[noreturn]] void my_error_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void console_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -9,94 +9,21 @@
 #include <cstring>
 
 #include "base/console.h"
+#include "base/console_input.h"
 
-// Standard input is read with read(2) into this buffer rather than through
-// stdio, so that the polling test sees exactly what has arrived: it answers
-// true only for a whole line (or the end of input), and the line is then
-// read without blocking even if it came in several pieces.
 namespace {
 
-char* input_buffer = nullptr;
-size_t input_capacity = 0;
-size_t input_start = 0;
-size_t input_end = 0;
-// Where the search for the next line end goes on: the bytes between
-// input_start and here hold none, so a long line arriving in many pieces is
-// scanned once, not once per piece.
-size_t input_scanned = 0;
-// The next line end, or nullptr while none has arrived.
-char* input_newline = nullptr;
-bool input_eof = false;
-
-bool input_has_line() {
-  if (input_newline != nullptr || input_eof) return true;
-  if (input_end > input_scanned) {
-    input_newline = (char*)memchr(input_buffer + input_scanned, '\n', input_end - input_scanned);
-    input_scanned = input_end;
-  }
-  return input_newline != nullptr;
-}
-
-// Reads what is there (or, when blocking, waits for something).
-void input_fill() {
-  if (input_start > 0) {
-    size_t kept = input_end - input_start;
-    memmove(input_buffer, input_buffer + input_start, kept);
-    if (input_newline != nullptr) input_newline -= input_start;
-    input_scanned -= input_start;
-    input_end = kept;
-    input_start = 0;
-  }
-  if (input_capacity - input_end < 4096) {
-    size_t grown_capacity = input_capacity == 0 ? 65536 : input_capacity * 2;
-    // The offset is taken before the call: the old pointer is not to be
-    // used once realloc has moved the buffer.
-    ptrdiff_t newline_at = input_newline != nullptr ? input_newline - input_buffer : -1;
-    char* grown = (char*)realloc(input_buffer, grown_capacity);
-    // The message is part of the engine's fixed error output, whatever the call.
-    if (grown == nullptr) my_error_exit("my_malloc(): malloc(): %s\n", strerror(errno));
-    if (newline_at >= 0) input_newline = grown + newline_at;
-    input_buffer = grown;
-    input_capacity = grown_capacity;
-  }
+size_t posix_read(char* buffer, size_t room) {
   for (;;) {
-    // One byte always stays free for the terminator of a last line.
-    ssize_t n = read(0, input_buffer + input_end, input_capacity - input_end - 1);
-    if (n > 0) {
-      input_end += (size_t)n;
-      return;
-    }
-    if (n == 0) {
-      input_eof = true;
-      return;
-    }
+    ssize_t n = read(0, buffer, room);
+    if (n >= 0) return (size_t)n;
     if (errno == EINTR) continue;
     // The message is part of the engine's fixed error output, whatever the call.
-    my_error_exit("my_file_read_line(): fgets(): %s\n", strerror(errno));
+    console_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
   }
 }
 
-bool posix_read_line(char** line) {
-  while (!input_has_line()) input_fill();
-  size_t avail = input_end - input_start;
-  if (avail == 0) return false;
-  char* begin = input_buffer + input_start;
-  char* nl = input_newline;
-  size_t length = nl != nullptr ? (size_t)(nl - begin) : avail;
-  size_t consumed = nl != nullptr ? length + 1 : length;
-  begin[length] = '\0';
-  if (length > 0 && begin[length - 1] == '\r') begin[length - 1] = '\0';
-  input_start += consumed;
-  input_newline = nullptr;
-  input_scanned = input_start;
-  *line = begin;
-  return true;
-}
-
-bool posix_line_waiting() {
-  if (input_has_line()) return true;
-  // Take in whatever has arrived without waiting; a partial line alone does
-  // not count, since reading it now would block until its end.
+bool posix_ready() {
   for (;;) {
     struct pollfd pfd;
     pfd.fd = 0;
@@ -105,11 +32,15 @@ bool posix_line_waiting() {
     int r = poll(&pfd, 1, 0);
     if (r < 0 && errno == EINTR) continue;
     // A failed poll cannot promise a read that will not block.
-    if (r <= 0) return false;
-    input_fill();
-    if (input_has_line()) return true;
+    return r > 0;
   }
 }
+
+const console_source_t posix_input = {posix_read, posix_ready};
+
+bool posix_read_line(char** line) { return console_input_read_line(&posix_input, line); }
+
+bool posix_line_waiting() { return console_input_line_waiting(&posix_input); }
 
 void posix_write(const char* text, size_t length) {
   const char* p = text;

@@ -28,7 +28,7 @@ void entry_cache_reset(entry_cache_t<Entry>* cache) {
 
 template <typename Entry>
 void entry_cache_free(entry_cache_t<Entry>* cache) {
-  my_free(cache->table);
+  util_free(cache->table);
   entry_cache_reset(cache);
 }
 
@@ -37,7 +37,7 @@ void entry_cache_free(entry_cache_t<Entry>* cache) {
 template <typename Entry>
 void entry_cache_alloc(entry_cache_t<Entry>* cache, int size) {
   if (cache->table != nullptr && cache->size != size) entry_cache_free(cache);
-  if (cache->table == nullptr) cache->table = (Entry*)my_malloc(sizeof(Entry) * size);
+  if (cache->table == nullptr) cache->table = (Entry*)util_malloc(sizeof(Entry) * size);
   cache->size = size;
   cache->mask = (uint32_t)(size - 1);
   memset(cache->table, 0, sizeof(Entry) * size);

@@ -1,5 +1,6 @@
 #include "eval/eval.h"
 
+#include "eval/king_zone.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/scale.h"
@@ -25,7 +26,7 @@ inline int eval_mobility_count(uint64_t reach, uint64_t own) {
   }
 }
 
-// attack_reaches_king_zone for a knight, whose jumps need no empty run.
+// Whether a knight reaches the king's zone: its jumps need no empty run.
 inline bool eval_knight_reaches_zone(int from, int king) {
   for (const int* x = zone_steps[0][king - from + 119]; *x != 0; x++) {
     if (square_is_on_board(from + *x)) return true;
@@ -33,7 +34,7 @@ inline bool eval_knight_reaches_zone(int from, int king) {
   return false;
 }
 
-// attack_reaches_king_zone for a slider, answered from the squares its
+// Whether a slider reaches the king's zone, answered from the squares its
 // mobility count has just found: a zone square along one of the listed
 // displacements is reached exactly when the run before it is empty.
 inline bool eval_slider_reaches_zone(int kind, int from, int king, uint64_t attacks) {
@@ -490,9 +491,10 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
   return {score, !exchange_used};
 }
 
-// Evaluations by position key: about a fifth of the quiescence stand-pats
-// find their position here. An entry holds the key's upper 48 bits and the
-// score, its index 13 more: three bits go unchecked, so a false hit needs
+// Evaluations by position key: in the bench, 18 % of the evaluations asked
+// for (2.66 M of 14.5 M, almost all of them quiescence stand-pats) find their
+// position here. An entry holds the key's upper 48 bits and the score, its
+// index 13 more: three bits go unchecked, so a false hit needs
 // two positions whose keys agree in the other 61. The table is kept small enough to stay in the
 // core's own cache: one eight times larger found a quarter of the
 // positions, but its probes waited on memory longer than the extra hits
@@ -511,7 +513,10 @@ static_assert(EVAL_CACHE_SLOTS == 1 << EVAL_CACHE_BITS, "the slot count written 
 
 }  // namespace
 
-void eval_tables_init() { eval_choose_count(); }
+void eval_tables_init() {
+  king_zone_init();
+  eval_choose_count();
+}
 
 void eval_state_reset(eval_state_t* state) {
   state->weights = EVAL_WEIGHTS_DEFAULT;
@@ -522,14 +527,14 @@ void eval_state_reset(eval_state_t* state) {
 
 void eval_state_alloc(eval_state_t* state, const eval_weights_t* weights) {
   state->weights = *weights;
-  if (state->cache == nullptr) state->cache = (uint64_t*)my_malloc(sizeof(uint64_t) * EVAL_CACHE_SLOTS);
+  if (state->cache == nullptr) state->cache = (uint64_t*)util_malloc(sizeof(uint64_t) * EVAL_CACHE_SLOTS);
   for (int i = 0; i < EVAL_CACHE_SLOTS; i++) state->cache[i] = EVAL_CACHE_EMPTY;
   entry_cache_alloc(&state->material, MATERIAL_TABLE_ENTRIES);
   entry_cache_alloc(&state->pawn, PAWN_TABLE_ENTRIES);
 }
 
 void eval_state_free(eval_state_t* state) {
-  my_free(state->cache);
+  util_free(state->cache);
   entry_cache_free(&state->material);
   entry_cache_free(&state->pawn);
   eval_state_reset(state);

@@ -5,6 +5,7 @@
 
 #include "eval/material.h"
 #include "eval/pawn.h"
+#include "eval/value.h"
 #include "eval/weights.h"
 #include "position/board.h"
 

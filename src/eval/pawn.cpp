@@ -1,74 +1,76 @@
 #include "eval/pawn.h"
 
+#include <array>
 #include <cstring>
-
-int rank_bit[16];
-int ranks_below[16];
-int ranks_at_or_below[16];
-int ranks_above[16];
-int ranks_at_or_above[16];
-int ranks_next_1[16];
-int ranks_next_2[16];
-int ranks_next_3[16];
-int lowest_rank[256];
-int highest_rank[256];
-int rank_count[256];
-int rank_mirror[256];
 
 namespace {
 
+struct pawn_rank_tables_t {
+  std::array<int, 16> rank_bit{}, ranks_below{}, ranks_at_or_below{}, ranks_above{}, ranks_at_or_above{};
+  std::array<int, 16> ranks_next_1{}, ranks_next_2{}, ranks_next_3{};
+  std::array<int, 256> lowest_rank{}, highest_rank{}, rank_count{}, rank_mirror{};
+  std::array<int, 256> shelter_term{}, storm_term{};
+  std::array<int, 16> file_exists{};
+};
+
+constexpr pawn_rank_tables_t pawn_rank_tables = [] {
+  pawn_rank_tables_t t;
+  for (int r = RANK_1; r <= RANK_8; r++) t.rank_bit[r] = 1 << (r - RANK_1);
+  for (int r = RANK_1; r <= RANK_8; r++) {
+    for (int q = RANK_1; q <= RANK_8; q++) {
+      if (q < r) t.ranks_below[r] |= t.rank_bit[q];
+      if (q <= r) t.ranks_at_or_below[r] |= t.rank_bit[q];
+      if (q > r) t.ranks_above[r] |= t.rank_bit[q];
+      if (q >= r) t.ranks_at_or_above[r] |= t.rank_bit[q];
+      if (q == r + 1) t.ranks_next_1[r] |= t.rank_bit[q];
+      if (q > r && q <= r + 2) t.ranks_next_2[r] |= t.rank_bit[q];
+      if (q > r && q <= r + 3) t.ranks_next_3[r] |= t.rank_bit[q];
+    }
+  }
+  for (int m = 0; m < 256; m++) {
+    t.lowest_rank[m] = RANK_8;
+    t.highest_rank[m] = RANK_1;
+    for (int i = 0; i < 8; i++) {
+      if ((m & (1 << i)) == 0) continue;
+      if (RANK_1 + i < t.lowest_rank[m]) t.lowest_rank[m] = RANK_1 + i;
+      if (RANK_1 + i > t.highest_rank[m]) t.highest_rank[m] = RANK_1 + i;
+      t.rank_count[m]++;
+      t.rank_mirror[m] |= 1 << (7 - i);
+    }
+  }
+  for (int m = 0; m < 256; m++) {
+    int gap = RANK_8 - t.lowest_rank[m];
+    t.shelter_term[m] = 36 - gap * gap;
+    int advanced = t.highest_rank[m];
+    t.storm_term[m] = advanced >= RANK_4 && advanced <= RANK_6 ? storm_penalty[advanced - RANK_4] : 0;
+  }
+  for (int f = 0; f < 16; f++) t.file_exists[f] = f >= FILE_A && f <= FILE_H ? 1 : 0;
+  return t;
+}();
+
 // Shelter term of one file by the own pawn mask above the king's rank:
 // 36 - (8 - d)^2 with d the rank of the nearest such pawn, 36 for none.
-int shelter_term[256];
+constexpr std::array<int, 256> shelter_term = pawn_rank_tables.shelter_term;
 // Storm term of one file by the enemy's pawn mask: its most advanced pawn.
-int storm_term[256];
+constexpr std::array<int, 256> storm_term = pawn_rank_tables.storm_term;
 // 1 on the real files: a missing neighbour file adds no shelter term (the
 // masks of the frame files are 0, so they add no storm either).
-int file_exists[16];
+constexpr std::array<int, 16> file_exists = pawn_rank_tables.file_exists;
 
 }  // namespace
 
-void pawn_tables_init() {
-  for (int r = 0; r < 16; r++) {
-    rank_bit[r] = ranks_below[r] = ranks_at_or_below[r] = 0;
-    ranks_above[r] = ranks_at_or_above[r] = 0;
-    ranks_next_1[r] = ranks_next_2[r] = ranks_next_3[r] = 0;
-  }
-  for (int r = RANK_1; r <= RANK_8; r++) {
-    rank_bit[r] = 1 << (r - RANK_1);
-  }
-  for (int r = RANK_1; r <= RANK_8; r++) {
-    for (int q = RANK_1; q <= RANK_8; q++) {
-      if (q < r) ranks_below[r] |= rank_bit[q];
-      if (q <= r) ranks_at_or_below[r] |= rank_bit[q];
-      if (q > r) ranks_above[r] |= rank_bit[q];
-      if (q >= r) ranks_at_or_above[r] |= rank_bit[q];
-      if (q == r + 1) ranks_next_1[r] |= rank_bit[q];
-      if (q > r && q <= r + 2) ranks_next_2[r] |= rank_bit[q];
-      if (q > r && q <= r + 3) ranks_next_3[r] |= rank_bit[q];
-    }
-  }
-  for (int m = 0; m < 256; m++) {
-    lowest_rank[m] = RANK_8;
-    highest_rank[m] = RANK_1;
-    rank_count[m] = 0;
-    rank_mirror[m] = 0;
-    for (int i = 0; i < 8; i++) {
-      if ((m & (1 << i)) == 0) continue;
-      if (RANK_1 + i < lowest_rank[m]) lowest_rank[m] = RANK_1 + i;
-      if (RANK_1 + i > highest_rank[m]) highest_rank[m] = RANK_1 + i;
-      rank_count[m]++;
-      rank_mirror[m] |= 1 << (7 - i);
-    }
-  }
-  for (int m = 0; m < 256; m++) {
-    int gap = RANK_8 - lowest_rank[m];
-    shelter_term[m] = 36 - gap * gap;
-    int advanced = highest_rank[m];
-    storm_term[m] = advanced >= RANK_4 && advanced <= RANK_6 ? storm_penalty[advanced - RANK_4] : 0;
-  }
-  for (int f = 0; f < 16; f++) file_exists[f] = f >= FILE_A && f <= FILE_H ? 1 : 0;
-}
+constexpr std::array<int, 16> rank_bit = pawn_rank_tables.rank_bit;
+constexpr std::array<int, 16> ranks_below = pawn_rank_tables.ranks_below;
+constexpr std::array<int, 16> ranks_at_or_below = pawn_rank_tables.ranks_at_or_below;
+constexpr std::array<int, 16> ranks_above = pawn_rank_tables.ranks_above;
+constexpr std::array<int, 16> ranks_at_or_above = pawn_rank_tables.ranks_at_or_above;
+constexpr std::array<int, 16> ranks_next_1 = pawn_rank_tables.ranks_next_1;
+constexpr std::array<int, 16> ranks_next_2 = pawn_rank_tables.ranks_next_2;
+constexpr std::array<int, 16> ranks_next_3 = pawn_rank_tables.ranks_next_3;
+constexpr std::array<int, 256> lowest_rank = pawn_rank_tables.lowest_rank;
+constexpr std::array<int, 256> highest_rank = pawn_rank_tables.highest_rank;
+constexpr std::array<int, 256> rank_count = pawn_rank_tables.rank_count;
+constexpr std::array<int, 256> rank_mirror = pawn_rank_tables.rank_mirror;
 
 int pawn_shelter(const board_t* board, int square, int colour) {
   int at_or_above = ranks_at_or_above[square_relative_rank(square, colour)];

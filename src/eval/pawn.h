@@ -2,6 +2,7 @@
 // the board's per-file pawn masks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "eval/entry_cache.h"
@@ -42,19 +43,19 @@ inline int pawn_opening(const pawn_entry_t* p, int weight) { return p->unweighte
 inline int pawn_endgame(const pawn_entry_t* p, int weight) { return p->unweighted_endgame * weight / 256; }
 
 // Indexed by relative rank index (4 = rank 1 .. 11 = rank 8), 0 outside.
-extern int rank_bit[16];
-extern int ranks_below[16];
-extern int ranks_at_or_below[16];
-extern int ranks_above[16];
-extern int ranks_at_or_above[16];
-extern int ranks_next_1[16];
-extern int ranks_next_2[16];
-extern int ranks_next_3[16];
+extern const std::array<int, 16> rank_bit;
+extern const std::array<int, 16> ranks_below;
+extern const std::array<int, 16> ranks_at_or_below;
+extern const std::array<int, 16> ranks_above;
+extern const std::array<int, 16> ranks_at_or_above;
+extern const std::array<int, 16> ranks_next_1;
+extern const std::array<int, 16> ranks_next_2;
+extern const std::array<int, 16> ranks_next_3;
 // Indexed by an 8-bit mask; ranks are relative rank indices.
-extern int lowest_rank[256];
-extern int highest_rank[256];
-extern int rank_count[256];
-extern int rank_mirror[256];
+extern const std::array<int, 256> lowest_rank;
+extern const std::array<int, 256> highest_rank;
+extern const std::array<int, 256> rank_count;
+extern const std::array<int, 256> rank_mirror;
 
 // Passed-pawn interpolation weights by relative rank index, in 1/256 units:
 // 0 up to rank 3 and on rank 8, then ranks 4 to 7.
@@ -63,7 +64,6 @@ static_assert(pawn_rank_bonus[RANK_4] == 26 && pawn_rank_bonus[RANK_7] == 256, "
 
 constexpr int storm_penalty[3] = {10, 30, 60};
 
-void pawn_tables_init();
 void pawn_probe(pawn_table_t* table, pawn_entry_t* out, const board_t* board);
 inline void pawn_prefetch(const pawn_table_t* table, uint64_t key) {
   __builtin_prefetch(&table->table[(uint32_t)key & table->mask]);

@@ -1,4 +1,4 @@
-// Attack tables and the king-zone lists, square attacks, pins and checkers.
+// Attack tables, square attacks, pins and checkers.
 #pragma once
 
 #include <array>
@@ -19,11 +19,6 @@ extern const std::array<int, 239> delta_line_step;
 extern const std::array<int, 239> delta_step;
 // By step + 17: the slider flag that moves by this step.
 extern const std::array<int, 35> step_mask;
-// By piece: 0 knight, 1 bishop, 2 rook, 3 queen, -1 for the rest.
-extern const std::array<int, 256> zone_kind;
-extern int zone_steps[4][239][3];
-
-void attack_init();
 
 inline int attack_delta_mask(int delta) { return delta_mask[delta + 119]; }
 inline int attack_delta_step(int delta) { return delta_step[delta + 119]; }

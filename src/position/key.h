@@ -14,10 +14,6 @@ extern const uint64_t key_random[781];
 // The castling part of the position key for each set of rights.
 extern const std::array<uint64_t, 16> key_castling_table;
 
-// The castling keys are built by the compiler now; the start-up still calls
-// this, and it has nothing left to do.
-inline void key_init() {}
-
 inline uint64_t key_piece_square(int piece, int square) {
   return key_random[64 * (piece_to_12[piece] ^ 1) + square_to_64[square]];
 }

@@ -5,7 +5,7 @@
 #include "position/key.h"
 #include "position/move.h"
 #include "position/occupancy.h"
-#include "position/psq.h"
+#include "position/pst_table.h"
 
 int castle_mask[256];
 

@@ -1,28 +1,12 @@
 #include "position/occupancy.h"
 
-#include <cstring>
-
-uint64_t square_bit_table[256];
-uint64_t ray_mask[8][64];
-int ray_edge[8][64];
-uint64_t between_mask[64][64];
-uint64_t knight_mask[64];
-uint64_t king_mask[64];
-uint64_t pawn_attack_mask[2][64];
-uint64_t bishop_mask[64];
-uint64_t rook_mask[64];
-int step_direction[35];
-uint64_t rank_line[64];
-uint64_t diagonal_line[64];
-uint64_t anti_diagonal_line[64];
-uint64_t line_reach[8][64];
-uint64_t file_a_reach[8][64];
+#include <array>
 
 namespace {
 
 // The reach along a line of eight squares from position `at`, with `men`
 // marking the occupied ones: bit i of the result is square i of the line.
-int line_walk(int at, int men) {
+constexpr int line_walk(int at, int men) {
   int reach = 0;
   for (int i = at + 1; i < 8; i++) {
     reach |= 1 << i;
@@ -35,43 +19,51 @@ int line_walk(int at, int men) {
   return reach;
 }
 
-}  // namespace
+struct occupancy_tables_t {
+  std::array<uint64_t, 256> square_bit;
+  std::array<square_sets_t, 8> ray;
+  std::array<std::array<int, 64>, 8> ray_edge;
+  std::array<square_sets_t, 64> between;
+  square_sets_t knight, king;
+  std::array<square_sets_t, 2> pawn_attack;
+  square_sets_t bishop, rook;
+  std::array<int, 35> step_direction;
+  square_sets_t rank_line, diagonal_line, anti_diagonal_line;
+  std::array<std::array<uint64_t, 64>, 8> line_reach, file_a_reach;
+};
 
-void occupancy_init() {
-  for (int s = 0; s < 256; s++) square_bit_table[s] = 0;
-  for (int i = 0; i < 64; i++) square_bit_table[square_from_64[i]] = 1ull << i;
-  for (int i = 0; i < 35; i++) step_direction[i] = -1;
-  for (int dir = 0; dir < 8; dir++) step_direction[queen_increments[dir] + 17] = dir;
+constexpr occupancy_tables_t occupancy_tables = [] {
+  occupancy_tables_t t{};
+  for (int i = 0; i < 64; i++) t.square_bit[square_from_64[i]] = 1ull << i;
+  auto bit = [&t](int s) { return t.square_bit[s]; };
+  for (int i = 0; i < 35; i++) t.step_direction[i] = -1;
+  for (int dir = 0; dir < 8; dir++) t.step_direction[queen_increments[dir] + 17] = dir;
 
-  memset(between_mask, 0, sizeof(between_mask));
   for (int i = 0; i < 64; i++) {
     int from = square_from_64[i];
     for (int dir = 0; dir < 8; dir++) {
       int step = queen_increments[dir];
       uint64_t ray = 0;
-      int t = from + step;
-      for (; square_is_on_board(t); t += step) {
-        between_mask[i][square_to_64[t]] = ray;
-        ray |= square_bit(t);
+      int s = from + step;
+      for (; square_is_on_board(s); s += step) {
+        t.between[i][square_to_64[s]] = ray;
+        ray |= bit(s);
       }
-      ray_mask[dir][i] = ray;
-      ray_edge[dir][i] = t;
+      t.ray[dir][i] = ray;
+      t.ray_edge[dir][i] = s;
     }
-    knight_mask[i] = 0;
-    for (const int* d = knight_increments; *d != 0; d++) knight_mask[i] |= square_bit(from + *d);
-    king_mask[i] = 0;
-    for (const int* d = king_increments; *d != 0; d++) king_mask[i] |= square_bit(from + *d);
+    for (const int* d = knight_increments; *d != 0; d++) t.knight[i] |= bit(from + *d);
+    for (const int* d = king_increments; *d != 0; d++) t.king[i] |= bit(from + *d);
     for (int c = WHITE; c <= BLACK; c++) {
       int ahead = from + pawn_step[c];
-      pawn_attack_mask[c][i] = square_bit(ahead - 1) | square_bit(ahead + 1);
+      t.pawn_attack[c][i] = bit(ahead - 1) | bit(ahead + 1);
     }
-    bishop_mask[i] = ray_mask[DIR_SOUTH_WEST][i] | ray_mask[DIR_SOUTH_EAST][i] | ray_mask[DIR_NORTH_WEST][i] |
-                     ray_mask[DIR_NORTH_EAST][i];
-    rook_mask[i] =
-        ray_mask[DIR_SOUTH][i] | ray_mask[DIR_WEST][i] | ray_mask[DIR_EAST][i] | ray_mask[DIR_NORTH][i];
-    rank_line[i] = ray_mask[DIR_WEST][i] | ray_mask[DIR_EAST][i];
-    diagonal_line[i] = ray_mask[DIR_SOUTH_WEST][i] | ray_mask[DIR_NORTH_EAST][i];
-    anti_diagonal_line[i] = ray_mask[DIR_SOUTH_EAST][i] | ray_mask[DIR_NORTH_WEST][i];
+    t.bishop[i] = t.ray[DIR_SOUTH_WEST][i] | t.ray[DIR_SOUTH_EAST][i] | t.ray[DIR_NORTH_WEST][i] |
+                  t.ray[DIR_NORTH_EAST][i];
+    t.rook[i] = t.ray[DIR_SOUTH][i] | t.ray[DIR_WEST][i] | t.ray[DIR_EAST][i] | t.ray[DIR_NORTH][i];
+    t.rank_line[i] = t.ray[DIR_WEST][i] | t.ray[DIR_EAST][i];
+    t.diagonal_line[i] = t.ray[DIR_SOUTH_WEST][i] | t.ray[DIR_NORTH_EAST][i];
+    t.anti_diagonal_line[i] = t.ray[DIR_SOUTH_EAST][i] | t.ray[DIR_NORTH_WEST][i];
   }
 
   // Index bit j stands for square j + 1 of the line (files b to g, or ranks
@@ -79,12 +71,31 @@ void occupancy_init() {
   for (int at = 0; at < 8; at++) {
     for (int index = 0; index < 64; index++) {
       int reach = line_walk(at, index << 1);
-      line_reach[at][index] = (uint64_t)reach * 0x0101010101010101ull;
+      t.line_reach[at][index] = (uint64_t)reach * 0x0101010101010101ull;
       uint64_t file = 0;
       for (int r = 0; r < 8; r++) {
         if ((reach >> r) & 1) file |= 1ull << (8 * r);
       }
-      file_a_reach[at][index] = file;
+      t.file_a_reach[at][index] = file;
     }
   }
-}
+  return t;
+}();
+
+}  // namespace
+
+constexpr std::array<uint64_t, 256> square_bit_table = occupancy_tables.square_bit;
+constexpr std::array<square_sets_t, 8> ray_mask = occupancy_tables.ray;
+constexpr std::array<std::array<int, 64>, 8> ray_edge = occupancy_tables.ray_edge;
+constexpr std::array<square_sets_t, 64> between_mask = occupancy_tables.between;
+constexpr square_sets_t knight_mask = occupancy_tables.knight;
+constexpr square_sets_t king_mask = occupancy_tables.king;
+constexpr std::array<square_sets_t, 2> pawn_attack_mask = occupancy_tables.pawn_attack;
+constexpr square_sets_t bishop_mask = occupancy_tables.bishop;
+constexpr square_sets_t rook_mask = occupancy_tables.rook;
+constexpr std::array<int, 35> step_direction = occupancy_tables.step_direction;
+constexpr square_sets_t rank_line = occupancy_tables.rank_line;
+constexpr square_sets_t diagonal_line = occupancy_tables.diagonal_line;
+constexpr square_sets_t anti_diagonal_line = occupancy_tables.anti_diagonal_line;
+constexpr std::array<std::array<uint64_t, 64>, 8> line_reach = occupancy_tables.line_reach;
+constexpr std::array<std::array<uint64_t, 64>, 8> file_a_reach = occupancy_tables.file_a_reach;

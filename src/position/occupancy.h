@@ -3,6 +3,7 @@
 // square_from_64[i], so a1 is bit 0 and h8 bit 63.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "position/square.h"
@@ -18,26 +19,27 @@ constexpr int DIR_NORTH_WEST = 5;
 constexpr int DIR_NORTH = 6;
 constexpr int DIR_NORTH_EAST = 7;
 
+// One set per 64-index.
+using square_sets_t = std::array<uint64_t, 64>;
+
 // 0 for the frame squares, so a frame square is in no set.
-extern uint64_t square_bit_table[256];
+extern const std::array<uint64_t, 256> square_bit_table;
 // The squares beyond a 64-index along a direction, up to the edge.
-extern uint64_t ray_mask[8][64];
+extern const std::array<square_sets_t, 8> ray_mask;
 // The first frame square beyond the last board square of a ray.
-extern int ray_edge[8][64];
+extern const std::array<std::array<int, 64>, 8> ray_edge;
 // The squares strictly between two squares of one line; 0 for squares on
 // no common line (and for neighbours).
-extern uint64_t between_mask[64][64];
-extern uint64_t knight_mask[64];
-extern uint64_t king_mask[64];
+extern const std::array<square_sets_t, 64> between_mask;
+extern const square_sets_t knight_mask;
+extern const square_sets_t king_mask;
 // The squares a pawn of the colour on a 64-index attacks.
-extern uint64_t pawn_attack_mask[2][64];
+extern const std::array<square_sets_t, 2> pawn_attack_mask;
 // The squares a bishop and a rook on a 64-index reach on an empty board.
-extern uint64_t bishop_mask[64];
-extern uint64_t rook_mask[64];
+extern const square_sets_t bishop_mask;
+extern const square_sets_t rook_mask;
 // Direction of a ray step (index step + 17), -1 for any other step.
-extern int step_direction[35];
-
-void occupancy_init();
+extern const std::array<int, 35> step_direction;
 
 inline uint64_t square_bit(int s) { return square_bit_table[s]; }
 inline int set_first(uint64_t x) { return __builtin_ctzll(x); }
@@ -68,13 +70,13 @@ constexpr uint64_t FILE_A_INNER = 0x0001010101010100ull;
 constexpr uint64_t GATHER_FILE_B = 0x0202020202020202ull;
 constexpr uint64_t GATHER_FILE_A = 0x0004081020408000ull;
 // The rank, diagonal and anti-diagonal through a square, the square left out.
-extern uint64_t rank_line[64];
-extern uint64_t diagonal_line[64];
-extern uint64_t anti_diagonal_line[64];
+extern const square_sets_t rank_line;
+extern const square_sets_t diagonal_line;
+extern const square_sets_t anti_diagonal_line;
 // [file][gathered men]: a rank's reach, copied onto every rank.
-extern uint64_t line_reach[8][64];
+extern const std::array<std::array<uint64_t, 64>, 8> line_reach;
 // [rank][gathered men]: the reach along the a-file.
-extern uint64_t file_a_reach[8][64];
+extern const std::array<std::array<uint64_t, 64>, 8> file_a_reach;
 
 inline uint64_t line_attacks(uint64_t occupied, uint64_t line, int from) {
   return line_reach[from & 7][((occupied & line) * GATHER_FILE_B) >> 58] & line;

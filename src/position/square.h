@@ -75,13 +75,6 @@ constexpr int FILE_A = 4, FILE_H = 11;
 constexpr int RANK_1 = 4, RANK_2 = 5, RANK_3 = 6, RANK_4 = 7, RANK_5 = 8, RANK_6 = 9, RANK_7 = 10,
               RANK_8 = 11;
 
-// Search and evaluation values.
-constexpr int VALUE_MATE = 30000;
-constexpr int VALUE_INF = 30000;
-constexpr int VALUE_MATE_THRESHOLD = 29744;
-constexpr int VALUE_DRAW = 0;
-constexpr int VALUE_NONE = -32767;
-
 constexpr int square_from_64[64] = {68,  69,  70,  71,  72,  73,  74,  75,  84,  85,  86,  87,  88,
                                     89,  90,  91,  100, 101, 102, 103, 104, 105, 106, 107, 116, 117,
                                     118, 119, 120, 121, 122, 123, 132, 133, 134, 135, 136, 137, 138,
@@ -128,10 +121,10 @@ inline constexpr std::array<int, 256> piece_to_12 = [] {
   return t;
 }();
 
+// The 12-index without its colour; -1 likewise.
 inline constexpr std::array<int, 256> piece_type = [] {
   std::array<int, 256> t{};
-  for (int p = 0; p < 256; p++) t[p] = -1;
-  for (int i = 0; i < 12; i++) t[piece_from_12[i]] = i / 2;
+  for (int p = 0; p < 256; p++) t[p] = piece_to_12[p] < 0 ? -1 : piece_to_12[p] / 2;
   return t;
 }();
 
@@ -174,13 +167,6 @@ inline constexpr std::array<int, 239> square_distance_table = [] {
   }
   return t;
 }();
-
-// The tables these filled are built by the compiler now; the start-up still
-// calls them, and they have nothing left to do.
-inline void square_init() {}
-inline void piece_init() {}
-inline void value_init() {}
-inline void distance_init() {}
 
 inline bool square_is_back_rank(int s) { return square_on_back_rank_table[s] != 0; }
 inline int square_relative_rank(int s, int c) { return (s >> 4) ^ rank_flip[c]; }

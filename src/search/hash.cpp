@@ -1,12 +1,11 @@
 #include "search/hash.h"
 
-#include <sys/mman.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/console.h"
+#include "base/memory.h"
 #include "base/util.h"
 
 namespace {
@@ -68,16 +67,8 @@ void hash_init(hash_table_t* table) {
 void hash_alloc(hash_table_t* table, int megabytes) {
   if (table->entries != nullptr) hash_free(table);
   const uint32_t count = hash_entry_count_for(megabytes);
-  // Aligned to a huge page so the kernel can back the table with 2 MB pages:
-  // far fewer page faults when it is cleared and far fewer TLB misses when
-  // it is probed. The three spare entries stay on an ordinary page.
-  const size_t huge = (size_t)2 << 20;
   const size_t bytes = (size_t)count * sizeof(hash_entry_t);
-  void* memory = nullptr;
-  int error = posix_memalign(&memory, huge, bytes);
-  // The message is part of the engine's fixed error output, whatever the call.
-  if (error != 0) my_error_exit("my_malloc(): malloc(): %s\n", strerror(error));
-  if (bytes >= huge) madvise(memory, bytes & ~(huge - 1), MADV_HUGEPAGE);
+  void* memory = memory_table_alloc(bytes);
   table->entries = (hash_entry_t*)memory;
   table->entry_count = count;
   table->index_mask = count - HASH_CLUSTER_SIZE;
@@ -85,7 +76,7 @@ void hash_alloc(hash_table_t* table, int megabytes) {
 }
 
 void hash_free(hash_table_t* table) {
-  my_free(table->entries);
+  memory_table_free(table->entries);
   table->entries = nullptr;
   table->entry_count = 0;
   table->index_mask = 0;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "position/square.h"
+#include "eval/value.h"
 
 struct hash_entry_t {
   uint32_t key_high;
@@ -78,12 +78,4 @@ inline int value_from_table(int v, int height) {
   if (v < -VALUE_MATE_THRESHOLD) return v + height;
   if (v > VALUE_MATE_THRESHOLD) return v - height;
   return v;
-}
-
-// Moves to mate for `score mate`: positive when we mate, negative when we are
-// mated, 0 for an ordinary score.
-inline int value_mate_distance(int v) {
-  if (v < -VALUE_MATE_THRESHOLD) return -((v + VALUE_MATE) / 2);
-  if (v > VALUE_MATE_THRESHOLD) return (VALUE_MATE + 1 - v) / 2;
-  return 0;
 }

@@ -3,24 +3,13 @@
 #include <mutex>
 
 #include "base/option.h"
-#include "eval/pawn.h"
-#include "eval/pst.h"
-#include "position/attack.h"
-#include "position/key.h"
+#include "eval/pst_fill.h"
 #include "position/make.h"
-#include "position/square.h"
 #include "shell/book.h"
 
 void startup_tables() {
   option_init();
-  square_init();
-  piece_init();
-  pawn_tables_init();
-  value_init();
-  distance_init();
-  attack_init();
   castle_init();
-  key_init();
   eval_tables_init();
   book_init();
 }

@@ -1,4 +1,5 @@
 #include "shell/uci.h"
+#include "position/move_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -237,14 +238,14 @@ namespace {
 
 const char* go_value(char** save) {
   const char* token = strtok_r(nullptr, " ", save);
-  if (token == nullptr) my_error_exit("parse_go(): missing argument\n");
+  if (token == nullptr) console_fatal("parse_go(): missing argument\n");
   return token;
 }
 
 // Clock values a match runner sends negative when an engine is behind on
 // time count as 0: the search then stops after its first iteration.
-double go_seconds(const char* token) { return std::max(0, my_atoi(token)) / 1000.0; }
-double go_increment(const char* token) { return my_atoi(token) / 1000.0; }
+double go_seconds(const char* token) { return std::max(0, string_to_int(token)) / 1000.0; }
+double go_increment(const char* token) { return string_to_int(token) / 1000.0; }
 
 bool go_is_keyword(const char* token) {
   static const char* const keywords[] = {"binc",     "btime", "depth",  "infinite",    "mate", "movestogo",
@@ -347,20 +348,20 @@ void parse_go(uci_engine_t* engine, char* line) {
       } else if (strcmp(token, "btime") == 0) {
         go.btime = go_seconds(go_value(&save));
       } else if (strcmp(token, "depth") == 0) {
-        go.depth = my_atoi(go_value(&save));
+        go.depth = string_to_int(go_value(&save));
       } else if (strcmp(token, "infinite") == 0) {
         go.infinite = true;
       } else if (strcmp(token, "mate") == 0) {
-        go.mate = my_atoi(go_value(&save));
+        go.mate = string_to_int(go_value(&save));
       } else if (strcmp(token, "movestogo") == 0) {
-        go.movestogo = my_atoi(go_value(&save));
+        go.movestogo = string_to_int(go_value(&save));
       } else if (strcmp(token, "movetime") == 0) {
-        int ms = my_atoi(go_value(&save));
+        int ms = string_to_int(go_value(&save));
         go.movetime = ms >= 0 ? ms / 1000.0 : -1.0;
         go.movetime_negative = ms < 0;
       } else if (strcmp(token, "nodes") == 0) {
         go.has_nodes = true;
-        go.nodes = parse_int64(go_value(&save));
+        go.nodes = string_to_int64(go_value(&save));
       } else if (strcmp(token, "ponder") == 0) {
         go.ponder = true;
       } else if (strcmp(token, "searchmoves") == 0) {

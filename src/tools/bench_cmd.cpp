@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/util.h"
 #include "position/fen.h"
+#include "position/move_text.h"
 #include "search/hash.h"
 #include "search/search.h"
 #include "shell/startup.h"
@@ -63,7 +64,7 @@ int tool_bench(int argc, char** argv) {
   // and reporting nothing: its lines are not the bench's output.
   hash_table_t table;
   hash_init(&table);
-  search_context_t* ctx = (search_context_t*)my_malloc(sizeof(search_context_t));
+  search_context_t* ctx = (search_context_t*)util_malloc(sizeof(search_context_t));
   search_context_init(ctx, &table);
   startup_option_tables(&table, &ctx->eval);
   long long total = 0;
@@ -88,7 +89,7 @@ int tool_bench(int argc, char** argv) {
     total += ctx->stats.node_count;
   }
   eval_state_free(&ctx->eval);
-  my_free(ctx);
+  util_free(ctx);
   hash_free(&table);
   double elapsed = clock_wall_seconds() - start;
   double ms = elapsed * 1000.0;

@@ -7,6 +7,7 @@
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "position/square.h"
 #include "shell/startup.h"
 #include "tools/tool.h"

@@ -12,6 +12,7 @@
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "shell/startup.h"
 #include "tools/tool.h"
 
@@ -22,10 +23,7 @@ const char state_usage[] = "usage: zorvek-tool state FEN [MOVE...]";
 board_t state_board;
 
 const char* state_name(const board_t* board, const move_list_t* legal, const uint64_t* keys, int plies) {
-  if (legal->size == 0) {
-    int w = board->side_to_move;
-    return attack_is_square_attacked(board, board_king_square(board, w), w ^ 1) ? "checkmate" : "stalemate";
-  }
+  if (legal->size == 0) return board_in_check(board) ? "checkmate" : "stalemate";
   if (board->halfmove_clock >= 100) return "fifty";
   // Only positions since the last capture or pawn move can repeat.
   int first = plies - board->halfmove_clock;
@@ -44,7 +42,7 @@ int tool_state(int argc, char** argv) {
   startup_option_tables(nullptr, nullptr);
   board_from_fen(&state_board, argv[1]);
   int plies = argc - 2;
-  uint64_t* keys = (uint64_t*)my_malloc(sizeof(uint64_t) * (size_t)(plies + 1));
+  uint64_t* keys = (uint64_t*)util_malloc(sizeof(uint64_t) * (size_t)(plies + 1));
   keys[0] = state_board.hash_key;
   move_list_t legal;
   undo_record_t undo;
@@ -53,7 +51,7 @@ int tool_state(int argc, char** argv) {
     int m = move_from_text_legal(text, &state_board);
     if (m == move_none) {
       fprintf(stderr, "zorvek-tool state: illegal move \"%s\"\n", text);
-      my_free(keys);
+      util_free(keys);
       return 2;
     }
     board_make_move(&state_board, m, &undo);
@@ -70,6 +68,6 @@ int tool_state(int argc, char** argv) {
     printf(" %s", text);
   }
   printf("\nstate %s\n", state_name(&state_board, &legal, keys, plies));
-  my_free(keys);
+  util_free(keys);
   return 0;
 }

@@ -55,7 +55,7 @@ TEST(ConsoleStrings, AssignReplacesWithIndependentCopy) {
   // Assigning a string its own text must not read freed memory.
   string_assign(owned, owned);
   EXPECT_STREQ(owned, "a longer second value");
-  my_free(owned);
+  util_free(owned);
 }
 
 struct atoi_case_t {
@@ -78,13 +78,13 @@ constexpr atoi_case_t atoi_cases[] = {
 };
 
 TEST(ConsoleNumbers, MyAtoiTakesLeadingDigitsAndSaturates) {
-  for (const atoi_case_t& c : atoi_cases) EXPECT_EQ(my_atoi(c.text), c.value) << c.text;
+  for (const atoi_case_t& c : atoi_cases) EXPECT_EQ(string_to_int(c.text), c.value) << c.text;
 }
 
 TEST(ConsoleNumbers, ParseInt64ReadsBeyondInt) {
-  EXPECT_EQ(parse_int64("1234567890123"), 1234567890123LL);
-  EXPECT_EQ(parse_int64("-5"), -5);
-  EXPECT_EQ(parse_int64(" 300000 more"), 300000);
+  EXPECT_EQ(string_to_int64("1234567890123"), 1234567890123LL);
+  EXPECT_EQ(string_to_int64("-5"), -5);
+  EXPECT_EQ(string_to_int64(" 300000 more"), 300000);
 }
 
 TEST(ConsoleFiles, LongLineIsSplitAcrossReads) {

@@ -9,19 +9,15 @@
 #include "base/util.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
+#include "eval/pst_fill.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "position/move_text.h"
+#include "support/fen_text.h"
 #include "support/test_eval.h"
 
 namespace {
-
-std::unique_ptr<board_t> eval_board(const char* fen) {
-  auto board = std::make_unique<board_t>();
-  board_from_fen(board.get(), fen);
-  return board;
-}
 
 class EvalWeights : public ::testing::Test {
  protected:
@@ -105,7 +101,7 @@ class Golden : public ::testing::TestWithParam<golden_case_t> {};
 
 TEST_P(Golden, EveryTerm) {
   const golden_case_t& g = GetParam();
-  auto board = eval_board(g.fen);
+  auto board = board_after(g.fen);
   eval_terms_t t;
   int score = eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(score, g.eval) << g.name;
@@ -140,7 +136,7 @@ TEST(Eval, DeadDrawsReturnZeroBeforeAnyPositionalTerm) {
       "8/8/2b5/2k5/8/8/8/1K2N3 w - - 0 1",
   };
   for (const char* fen : fens) {
-    auto board = eval_board(fen);
+    auto board = board_after(fen);
     eval_terms_t t;
     EXPECT_EQ(eval_position_terms(test_eval(), board.get(), &t), 0) << fen;
     EXPECT_TRUE(t.dead_draw) << fen;
@@ -174,7 +170,7 @@ TEST(KingShelter, PenaltyByFile) {
       {"4k3/8/8/8/8/8/PPP5/4K3 w - - 0 1", B1, WHITE, 11},
   };
   for (const shelter_case_t& c : cases) {
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     EXPECT_EQ(pawn_shelter(board.get(), c.square, c.colour), c.penalty) << c.fen;
   }
 }
@@ -197,7 +193,7 @@ TEST(Eval, PatternsApplyOncePerRow) {
       {"2kr4/r7/8/8/8/8/8/4K3 w - - 0 1", 50, 0},
   };
   for (const pattern_case_t& c : cases) {
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     eval_terms_t t;
     eval_position_terms(test_eval(), board.get(), &t);
     EXPECT_EQ(t.pattern_opening, c.opening) << c.fen;
@@ -207,7 +203,7 @@ TEST(Eval, PatternsApplyOncePerRow) {
 
 TEST(Eval, RookOnOwnPawnFileKeepsItsSeventhRankBonus) {
   // Rook a7 sees 12 squares; -10 for its own a2 pawn, +20/+40 on the 7th.
-  auto board = eval_board("4k3/R7/8/8/8/8/P7/4K3 w - - 0 1");
+  auto board = board_after("4k3/R7/8/8/8/8/P7/4K3 w - - 0 1");
   eval_terms_t t;
   eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.activity_opening, 2 * 5 - 10 + 20);
@@ -216,20 +212,47 @@ TEST(Eval, RookOnOwnPawnFileKeepsItsSeventhRankBonus) {
 
 TEST(Eval, BlockedPassedPawnStillGetsTheFixedEndgameAmount) {
   // d5 blocked by the king on d6: f = 120, u = 120 - 5 * 5 = 95.
-  auto board = eval_board("8/8/3k4/3P4/8/8/8/K7 w - - 0 1");
+  auto board = board_after("8/8/3k4/3P4/8/8/8/K7 w - - 0 1");
   eval_terms_t t;
   eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.passed_opening, rank_bonus(10, 70, RANK_5));
   EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, 95, RANK_5));
 }
 
+// The free value f of a passed pawn on f6 or h6 (White's only man besides
+// its king), in the endgame amount 20 + rank_bonus(0, u, 6th rank) with
+// u = f - 5 * own king's distance to the front square + 20 * enemy king's.
+// Against a bare king the pawn is worth 920 when the king cannot catch it or
+// when its own king escorts it in; otherwise what its step is worth.
+TEST(Eval, PassedPawnFreeValue) {
+  const struct {
+    const char* name;
+    const char* fen;
+    int u;
+  } cases[] = {
+      {"outside the square", "8/8/5P2/8/8/8/8/k6K w - - 0 1", 920 - 5 * 6 + 20 * 6},
+      {"escorted: king next to pawn and promotion square", "8/3k2K1/5P2/8/8/8/8/8 w - - 0 1",
+       920 - 5 * 1 + 20 * 2},
+      {"rook pawn escorted from the next file", "8/4k1K1/7P/8/8/8/8/8 b - - 0 1", 920 - 5 * 1 + 20 * 3},
+      {"rook pawn with its king in front: no escort", "8/4k2K/7P/8/8/8/8/8 b - - 0 1", 120 - 5 * 0 + 20 * 3},
+      {"no escort while the enemy keeps a piece", "8/3k2K1/5P2/8/8/8/8/n7 w - - 0 1", 180 - 5 * 1 + 20 * 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto board = board_after(c.fen);
+    eval_terms_t t;
+    eval_position_terms(test_eval(), board.get(), &t);
+    EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, c.u, RANK_6));
+  }
+}
+
 TEST_F(EvalWeights, ScoreIsClampedBelowMateValues) {
   option_set("Material", "400");
   test_eval_rebuild();
   // Seven queens and a rook, times four: 30000 before anything else.
-  auto board = eval_board("7k/8/8/8/8/QRK5/QQQ5/QQQ5 w - - 0 1");
+  auto board = board_after("7k/8/8/8/8/QRK5/QQQ5/QQQ5 w - - 0 1");
   EXPECT_EQ(eval_position(test_eval(), board.get()), VALUE_MATE_THRESHOLD);
-  board = eval_board("7k/8/8/8/8/QRK5/QQQ5/QQQ5 b - - 0 1");
+  board = board_after("7k/8/8/8/8/QRK5/QQQ5/QQQ5 b - - 0 1");
   EXPECT_EQ(eval_position(test_eval(), board.get()), -VALUE_MATE_THRESHOLD);
 }
 
@@ -242,7 +265,7 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   test_eval_rebuild();
   eval_terms_t t;
 
-  auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
+  auto board = board_after("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
   eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.material_opening, 40);
   EXPECT_EQ(t.material_endgame, 45);
@@ -252,7 +275,7 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   EXPECT_EQ(t.passed_endgame, 42);
   EXPECT_EQ(t.psq_opening, pst_opening_sum(board.get()));
 
-  board = eval_board("rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
+  board = board_after("rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
   eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.activity_opening, 86);
   EXPECT_EQ(t.activity_endgame, 90);
@@ -275,7 +298,7 @@ TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
       {"rrbbnnk1/qqqq4/qqqqq3/8/8/8/6PP/6NK b - - 0 1", -43460, -43380, VALUE_MATE_THRESHOLD},
   };
   for (const wrap_case_t& c : cases) {
-    auto board = eval_board(c.fen);
+    auto board = board_after(c.fen);
     // The breakdown fills the entry, the search's evaluation then hits it.
     eval_terms_t t;
     EXPECT_EQ(eval_position_terms(test_eval(), board.get(), &t), c.score) << c.fen;
@@ -290,7 +313,7 @@ TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
 TEST_F(EvalWeights, LargePawnStructureWeightKeepsTheScoreExact) {
   option_set("Pawn Structure", "12800");
   test_eval_rebuild();
-  auto board = eval_board("4k3/8/8/8/P1P5/P1P1P3/P1P1P3/4K3 w - - 0 1");
+  auto board = board_after("4k3/8/8/8/P1P5/P1P1P3/P1P1P3/4K3 w - - 0 1");
   for (int pass = 0; pass < 2; pass++) {
     eval_terms_t t;
     eval_position_terms(test_eval(), board.get(), &t);
@@ -302,7 +325,7 @@ TEST_F(EvalWeights, LargePawnStructureWeightKeepsTheScoreExact) {
 TEST(Eval, WeightsAreReadOnlyByInitialisation) {
   option_set("Pawn Structure", "0");
   option_set("Passed Pawns", "0");
-  auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
+  auto board = board_after("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
   pawn_entry_t e;
   pawn_analyse(&e, board.get());
   EXPECT_EQ(pawn_opening(&e, test_eval()->weights.pawn_structure), -20);
@@ -312,44 +335,6 @@ TEST(Eval, WeightsAreReadOnlyByInitialisation) {
 }
 
 namespace {
-
-// The position seen from the other side: ranks reversed, colours swapped.
-std::string eval_mirror_fen(const board_t* b) {
-  std::string fen;
-  for (int rank = RANK_1; rank <= RANK_8; rank++) {
-    int empty = 0;
-    for (int file = FILE_A; file <= FILE_H; file++) {
-      int piece = b->squares[square_make(file, rank)];
-      if (piece == EMPTY) {
-        empty++;
-        continue;
-      }
-      if (empty > 0) fen += (char)('0' + empty);
-      empty = 0;
-      char letter = piece_to_char(piece);
-      fen += (char)(letter >= 'a' ? letter - 32 : letter + 32);
-    }
-    if (empty > 0) fen += (char)('0' + empty);
-    if (rank != RANK_8) fen += '/';
-  }
-  fen += b->side_to_move == WHITE ? " b " : " w ";
-  std::string castling;
-  if (b->castling & CASTLE_BLACK_KING) castling += 'K';
-  if (b->castling & CASTLE_BLACK_QUEEN) castling += 'Q';
-  if (b->castling & CASTLE_WHITE_KING) castling += 'k';
-  if (b->castling & CASTLE_WHITE_QUEEN) castling += 'q';
-  fen += castling.empty() ? "-" : castling;
-  fen += ' ';
-  if (b->en_passant != 0) {
-    char text[4];
-    square_to_text(b->en_passant ^ 0xF0, text, sizeof(text));
-    fen += text;
-  } else {
-    fen += '-';
-  }
-  fen += " 0 1";
-  return fen;
-}
 
 struct mirror_stats_t {
   int positions;
@@ -362,7 +347,7 @@ void eval_expect_mirrored(board_t* board, board_t* mirror, mirror_stats_t* stats
   for (int q : {WHITE_QUEEN_12, BLACK_QUEEN_12}) {
     if (board->kind_count[q] >= 2) return;
   }
-  std::string fen = eval_mirror_fen(board);
+  std::string fen = mirror_fen(board_fen(board));
   board_from_fen(mirror, fen.c_str());
   eval_terms_t a;
   eval_terms_t m;
@@ -420,16 +405,11 @@ void eval_walk_mirrored(board_t* board, board_t* mirror, int depth, mirror_stats
 // still give each board its own score.
 TEST(EvalCache, ScoreThatNeedsTheExchangeIsNotReusedAcrossListOrders) {
   const char* fen = "3R4/k2r3r/8/3P4/1Q6/8/8/6K1 b - - 0 1";
-  const char* paths[2][5] = {{"h7h6"}, {"d7d6", "g1h1", "h7d7", "h1g1", "d6h6"}};
+  const char* paths[2] = {"h7h6", "d7d6 g1h1 h7d7 h1g1 d6h6"};
   uint64_t keys[2];
   int computed[2];
   for (int p = 0; p < 2; p++) {
-    auto board = eval_board(fen);
-    undo_record_t undo;
-    for (const char* text : paths[p]) {
-      if (text == nullptr) break;
-      board_make_move(board.get(), move_from_text(text, board.get()), &undo);
-    }
+    auto board = board_after(fen, paths[p]);
     keys[p] = board->hash_key;
     computed[p] = eval_compute(test_eval(), board.get());
     EXPECT_EQ(eval_position(test_eval(), board.get()), computed[p]) << "path " << p;

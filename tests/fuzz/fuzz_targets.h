@@ -29,17 +29,20 @@
 #include "eval/eval.h"
 #include "position/attack.h"
 #include "position/board.h"
+#include "position/evasion.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/key.h"
 #include "position/legal.h"
 #include "position/make.h"
 #include "position/move.h"
-#include "position/psq.h"
+#include "position/move_text.h"
+#include "position/pst_table.h"
 #include "search/hash.h"
 #include "shell/startup.h"
 #include "shell/uci.h"
 #include "support/board_oracle.h"
+#include "support/moves.h"
 #include "support/test_eval.h"
 
 enum fuzz_outcome_t { FUZZ_ACCEPTED, FUZZ_REFUSED, FUZZ_QUIT };
@@ -99,6 +102,10 @@ inline void fuzz_engine_init() {
   if (fuzz_engine_ready) return;
   fuzz_engine_ready = true;
   startup_tables();
+  // As the test environment: the piece-square table filled from the default
+  // weights before any board is set up, the evaluation state built.
+  startup_late_tables(nullptr, nullptr);
+  test_eval();
 }
 
 // ---------------------------------------------------------------------------
@@ -375,7 +382,7 @@ inline bool fuzz_bound_go(const char* line, std::string* out) {
       if (i + 1 < words.size()) {
         std::string value = words[++i];
         if (w == "depth") {
-          int d = my_atoi(value.c_str());
+          int d = string_to_int(value.c_str());
           if (d < 0 || d > 2) value = "2";
         }
         *out += " " + value;

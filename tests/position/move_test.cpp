@@ -1,4 +1,5 @@
 #include "position/move.h"
+#include "support/moves.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/gen.h"
+#include "position/move_text.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "base/console.h"
@@ -12,25 +11,17 @@
 #include "position/legal.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "search/hash.h"
 #include "search/limits.h"
 #include "search/picker.h"
 #include "search/search.h"
+#include "support/fen_text.h"
 #include "support/moves.h"
 #include "support/test_eval.h"
 #include "support/test_search.h"
 
 namespace {
-
-std::unique_ptr<board_t> board_after(const char* fen, const char* moves = "") {
-  auto board = std::make_unique<board_t>();
-  board_from_fen(board.get(), fen);
-  std::istringstream in(moves);
-  std::string text;
-  undo_record_t undo;
-  while (in >> text) board_make_move(board.get(), move_from_text(text.c_str(), board.get()), &undo);
-  return board;
-}
 
 // A quiet, input-free search of the test's own, from an empty table.
 class Search : public ::testing::Test {

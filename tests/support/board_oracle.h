@@ -13,7 +13,7 @@
 #include "position/board.h"
 #include "position/key.h"
 #include "position/occupancy.h"
-#include "position/psq.h"
+#include "position/pst_table.h"
 
 // The occupancy sets against the squares: every man's bit in the set of all
 // men, of its colour and of its kind, and no other bit anywhere.

@@ -4,6 +4,7 @@
 // faster from its mobility pass; this is the reference for the lists.
 #pragma once
 
+#include "eval/king_zone.h"
 #include "position/attack.h"
 #include "position/board.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "position/move.h"
+#include "position/move_text.h"
 
 inline std::string move_text(int m) {
   char buf[8];
@@ -33,4 +34,18 @@ inline std::vector<int> sorted_moves(const move_list_t& list) {
   std::vector<int> out(list.move, list.move + list.size);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// Keeps the moves whose test gives `keep`, in their order, with their values.
+inline void move_list_filter(move_list_t* list, const board_t* board,
+                             bool (*test)(int m, const board_t* board), bool keep) {
+  int n = 0;
+  for (int i = 0; i < list->size; i++) {
+    if (test(list->move[i], board) == keep) {
+      list->move[n] = list->move[i];
+      list->value[n] = list->value[i];
+      n++;
+    }
+  }
+  list->size = n;
 }

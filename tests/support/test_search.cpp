@@ -6,14 +6,14 @@
 
 test_search_t::test_search_t() {
   hash_init(&table);
-  ctx = (search_context_t*)my_malloc(sizeof(search_context_t));
+  ctx = (search_context_t*)util_malloc(sizeof(search_context_t));
   search_context_init(ctx, &table);
   startup_option_tables(&table, &ctx->eval);
 }
 
 test_search_t::~test_search_t() {
   eval_state_free(&ctx->eval);
-  my_free(ctx);
+  util_free(ctx);
   hash_free(&table);
 }
 

@@ -3,7 +3,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { EngineProcess, expectedBench, goldenCases, isReported, toolScript, withoutTiming } from './support.mjs';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { EngineProcess, expectedBench, goldenCases, isReported, toolScript, webBuild, withoutTiming } from './support.mjs';
 
 test('the companion under Node gives the bench signature of the history', () => {
   const out = execFileSync(process.execPath, [toolScript, 'bench'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
@@ -116,4 +118,19 @@ test('Hash 1024 is allocated and searched with, then given back', async () => {
   engine.send('quit');
   assert.equal(await engine.exitCode(), 0);
   assert.equal(engine.stderr, '');
+});
+
+test('every frame on the Asyncify list is a function of the linked worker', () => {
+  // The list names frames by pattern; one that matches nothing means a frame
+  // was folded into its caller, and wasm-opt warns about it at each build.
+  const dir = join(webBuild, 'cmake', 'web');
+  const patterns = readFileSync(join(dir, 'asyncify_only.txt'), 'utf8').split('\n').filter((l) => l !== '');
+  const names = readFileSync(join(dir, 'zorvek-worker.symbols'), 'utf8')
+    .split('\n')
+    .map((l) => l.slice(l.indexOf(':') + 1).replace(/\\([0-9a-f]{2})/g, (_, h) => String.fromCharCode(parseInt(h, 16))));
+  const missing = patterns.filter((p) => {
+    const re = new RegExp('^' + p.replace(/[.+?^${}()|[\]\\]/g, '\\$&').replace(/\*/g, '.*') + '$');
+    return !names.some((n) => re.test(n));
+  });
+  assert.deepEqual(missing, []);
 });

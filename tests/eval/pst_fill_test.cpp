@@ -1,4 +1,4 @@
-#include "eval/pst.h"
+#include "eval/pst_fill.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "eval/weights.h"
-#include "position/psq.h"
+#include "position/pst_table.h"
 
 // Fills pst from the weights' Piece Activity, King Safety and Pawn Structure;
 // a second call with the same weights changes nothing.
