@@ -85,11 +85,30 @@ const char GAMES[] =
     "[Event \"four\"]\n\n1. c4 e5 2. g3 Nf6 *\n\n"
     "[Event \"five\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n";
 
-TEST_F(Analyse, EqualsTheEngineDrivenOverUci) {
+struct uci_case_t {
+  vector<string> tool_args;
+  vector<string> setoptions;
+};
+
+class AnalyseOverUci : public Analyse, public ::testing::WithParamInterface<uci_case_t> {};
+
+// The tool's options reach each worker's record as setoption reaches the
+// engine: the table size and a weight change the searches, and still agree.
+INSTANTIATE_TEST_SUITE_P(Options, AnalyseOverUci,
+                         ::testing::Values(uci_case_t{{}, {}},
+                                           uci_case_t{{"--hash", "4", "--option", "King Safety=150"},
+                                                      {"setoption name Hash value 4",
+                                                       "setoption name King Safety value 150"}}));
+
+TEST_P(AnalyseOverUci, EqualsTheEngineDrivenOverUci) {
   string games = write("g.pgn", GAMES);
-  tool_run_t r = run_tool({"analyse", "--depth", "5", "--quiet", games});
+  vector<string> args = {"analyse", "--depth", "5", "--quiet"};
+  for (const string& a : GetParam().tool_args) args.push_back(a);
+  args.push_back(games);
+  tool_run_t r = run_tool(args);
   ASSERT_EQ(r.status, 0) << r.err;
   engine_process_t engine;
+  for (const string& line : GetParam().setoptions) engine.send(line);
   vector<string> lines;
   std::vector<std::pair<string, string>> f;
   int checked = 0;
