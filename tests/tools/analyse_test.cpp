@@ -321,6 +321,15 @@ TEST_F(Analyse, FiltersAndOddInputs) {
   r = run_tool({"analyse", "--depth", "1", write("tags.pgn", "[Event \"x\"]\n[Site \"y\"]\n")});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(tool_has_line_starting(r, "{\"game\":1,\"ply\":0,\"fen\":\"rnbqkbnr/"));
+  // A game of 600 plies (knights out and back), every position of it.
+  string long_game = "[Event \"long\"]\n\n";
+  for (int i = 0; i < 150; i++)
+    long_game += std::to_string(2 * i + 1) + ". Nf3 Nf6 " + std::to_string(2 * i + 2) + ". Ng1 Ng8\n";
+  r = run_tool({"analyse", "--depth", "1", write("long.pgn", long_game + "1/2-1/2\n")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(tool_has_line_starting(
+      r, "{\"game\":1,\"ply\":600,\"fen\":\"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 600 301\""));
+  EXPECT_EQ(r.out.back(), "{\"summary\":{\"games\":1,\"analysed\":1,\"skipped\":0,\"positions\":601}}");
   // EPD lines, and a FIFO read as a stream.
   string fifo = path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
