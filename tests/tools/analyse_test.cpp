@@ -292,8 +292,8 @@ TEST_F(Analyse, BadGamesAreSkippedWithTheirPlaceAndTheRestAnalysed) {
   EXPECT_EQ(r.status, 3);
   for (const char* message :
        {"bad.pgn:8: game 2: illegal move 2. Ke3", "bad.pgn:13: game 3: ambiguous move 1. Rd1 (Rad1 Rfd1)",
-        "bad.pgn:15: game 4: bad FEN", "bad.pgn:20: game 5: malformed tag",
-        "bad.pgn:26: game 6: comment not closed"}) {
+        "bad.pgn:16: game 4: bad FEN: a FEN en-passant square that cannot be one",
+        "bad.pgn:20: game 5: malformed tag", "bad.pgn:26: game 6: comment not closed"}) {
     EXPECT_NE(r.err.find(message), string::npos) << message << "\n" << r.err;
   }
   ASSERT_FALSE(r.out.empty());
