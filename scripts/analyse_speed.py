@@ -2,7 +2,7 @@
 """Positions per second of `zorvek-tool analyse` by worker count.
 
 Runs the batch analysis of the self-play fixture (tests/data/selfplay.pgn,
-40 games, plies 10 to 21: 480 positions) at depth 8 with --jobs 1, 2, 4, 8
+40 games, plies 10 to 12: 120 middlegame positions) at depth 8 with --jobs 1, 2, 4, 8
 and the default (every processor this process may run on), RUNS times each,
 and prints the median rate, the speed-up over --jobs 1 and the peak resident
 memory of the run. The machine may be shared: the load average before and
@@ -41,7 +41,7 @@ def main(argv):
     p.add_argument("--runs", type=int, default=3)
     p.add_argument("--jobs", default="1,2,4,8,default")
     opts = p.parse_args(argv)
-    selection = ["--depth", str(opts.depth), "--games", "1-40", "--from-ply", "10", "--to-ply", "21", opts.games]
+    selection = ["--depth", str(opts.depth), "--games", "1-40", "--from-ply", "10", "--to-ply", "12", opts.games]
     print(f"load average before: {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors", flush=True)
     rows = []
     base = None

@@ -37,7 +37,9 @@ const char analyse_usage[] =
     "[--from-ply P] [--to-ply P] [--player NAME] [--games A-B] [--shard K/N] [--jobs N] "
     "[--format jsonl|pgn] [--output FILE] [--quiet | --progress] FILE...";
 
-constexpr int ANALYSE_DEFAULT_DEPTH = 12;
+// The engine prunes nothing, so each ply costs several times the last: depth
+// 8 takes about a second a middlegame position on one core.
+constexpr int ANALYSE_DEFAULT_DEPTH = 8;
 
 // A game's records on the disk before the next game's: a power cut then
 // loses at most the game in flight.
@@ -54,27 +56,13 @@ int usage_error(const std::string& what) {
   return tool_usage(analyse_usage);
 }
 
-// A whole decimal number from 1 to max.
-bool parse_count(const char* text, long long max, long long* value) {
-  if (*text == '\0') return false;
-  long long v = 0;
-  for (const char* p = text; *p != '\0'; p++) {
-    if (*p < '0' || *p > '9') return false;
-    v = v * 10 + (*p - '0');
-    if (v > max) return false;
-  }
-  if (v < 1) return false;
-  *value = v;
-  return true;
-}
-
 bool parse_ply(const char* text, int* value) {
   long long v = 0;
   if (strcmp(text, "0") == 0) {
     *value = 0;
     return true;
   }
-  if (!parse_count(text, 100000, &v)) return false;
+  if (!tool_parse_count(text, 100000, &v)) return false;
   *value = (int)v;
   return true;
 }
@@ -82,7 +70,7 @@ bool parse_ply(const char* text, int* value) {
 int default_jobs() {
   const char* slurm = getenv("SLURM_CPUS_PER_TASK");
   long long n = 0;
-  if (slurm != nullptr && parse_count(slurm, 4096, &n)) return (int)n;
+  if (slurm != nullptr && tool_parse_count(slurm, 4096, &n)) return (int)n;
 #ifdef __linux__
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof(set), &set) == 0) {
@@ -121,21 +109,22 @@ int parse_arguments(int argc, char** argv, analyse_config_t* c) {
     if (a == "--help" || a == "-h") {
       return -2;
     } else if (a == "--depth") {
-      if (!value(&v) || !parse_count(v, 63, &n)) return usage_error("--depth takes a depth from 1 to 63");
+      if (!value(&v) || !tool_parse_count(v, 63, &n))
+        return usage_error("--depth takes a depth from 1 to 63");
       c->budget.depth = (int)n;
       budgets++;
     } else if (a == "--nodes") {
-      if (!value(&v) || !parse_count(v, 1000000000000000LL, &n))
+      if (!value(&v) || !tool_parse_count(v, 1000000000000000LL, &n))
         return usage_error("--nodes takes a node count of 1 or more");
       c->budget.nodes = n;
       budgets++;
     } else if (a == "--movetime") {
-      if (!value(&v) || !parse_count(v, 100000000, &n))
+      if (!value(&v) || !tool_parse_count(v, 100000000, &n))
         return usage_error("--movetime takes milliseconds, 1 or more");
       c->budget.movetime = (int)n;
       budgets++;
     } else if (a == "--hash") {
-      if (!value(&v) || !parse_count(v, 1024, &n) || n < 4)
+      if (!value(&v) || !tool_parse_count(v, 1024, &n) || n < 4)
         return usage_error("--hash takes megabytes from 4 to 1024");
       c->hash = (int)n;
       hash_given = true;
@@ -157,11 +146,12 @@ int parse_arguments(int argc, char** argv, analyse_config_t* c) {
       std::string r = v;
       size_t dash = r.find('-');
       long long first = 0, last = -1;
-      if (!parse_count(r.substr(0, dash).c_str(), 1000000000000LL, &first))
+      if (!tool_parse_count(r.substr(0, dash).c_str(), 1000000000000LL, &first))
         return usage_error("--games takes A-B, A- or A (1-based)");
       if (dash == std::string::npos) {
         last = first;
-      } else if (dash + 1 < r.size() && !parse_count(r.substr(dash + 1).c_str(), 1000000000000LL, &last)) {
+      } else if (dash + 1 < r.size() &&
+                 !tool_parse_count(r.substr(dash + 1).c_str(), 1000000000000LL, &last)) {
         return usage_error("--games takes A-B, A- or A (1-based)");
       }
       if (last >= 0 && last < first) return usage_error("--games: the range is empty");
@@ -172,13 +162,14 @@ int parse_arguments(int argc, char** argv, analyse_config_t* c) {
       std::string s = v;
       size_t slash = s.find('/');
       long long k = 0, total = 0;
-      if (slash == std::string::npos || !parse_count(s.substr(0, slash).c_str(), 100000, &k) ||
-          !parse_count(s.substr(slash + 1).c_str(), 100000, &total) || k > total)
+      if (slash == std::string::npos || !tool_parse_count(s.substr(0, slash).c_str(), 100000, &k) ||
+          !tool_parse_count(s.substr(slash + 1).c_str(), 100000, &total) || k > total)
         return usage_error("--shard takes K/N with 1 <= K <= N");
       c->shard = (int)k;
       c->shards = (int)total;
     } else if (a == "--jobs" || a == "-j") {
-      if (!value(&v) || !parse_count(v, 4096, &n)) return usage_error("--jobs takes a count of 1 or more");
+      if (!value(&v) || !tool_parse_count(v, 4096, &n))
+        return usage_error("--jobs takes a count of 1 or more");
       c->jobs = (int)n;
     } else if (a == "--format") {
       if (!value(&v) || (strcmp(v, "jsonl") != 0 && strcmp(v, "pgn") != 0))
@@ -494,13 +485,14 @@ int tool_analyse(int argc, char** argv) {
       int r = resume_read(config, header, &resume);
       if (r != ANALYSE_OK) return r;
     }
+    bool empty = stat(config.output.c_str(), &st) != 0 || st.st_size == 0;
     writer.out = fopen(config.output.c_str(), "ab");
     if (writer.out == nullptr) {
       fprintf(stderr, "zorvek-tool analyse: %s: %s\n", config.output.c_str(), strerror(errno));
       return ANALYSE_FAILED;
     }
     writer.sync = true;
-    if (ftell(writer.out) == 0 && !config.pgn) write_text(&writer, header + "\n");
+    if (empty && !config.pgn) write_text(&writer, header + "\n");
   } else if (!config.pgn) {
     write_text(&writer, header + "\n");
   }
@@ -556,7 +548,8 @@ int tool_analyse(int argc, char** argv) {
   bool read_failed = false;
   for (input_t& in : inputs) {
     pgn_reader_t reader(in.stream, in.name);
-    for (;;) {
+    // Once the output fails, nothing more can be kept.
+    while (!writer.failed) {
       auto game = std::make_shared<analyse_game_t>();
       if (!reader.next(&game->source)) break;
       int64_t index = ++seen;

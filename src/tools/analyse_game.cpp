@@ -102,7 +102,7 @@ void analyse_prepare(analyse_game_t* game, const analyse_config_t& config) {
   if (!src.fen.empty()) {
     std::string reason;
     if (!fen_check(src.fen, &fen, &reason)) {
-      skip(src.line, "bad FEN: " + reason);
+      skip(src.fen_line > 0 ? src.fen_line : src.line, "bad FEN: " + reason);
       return;
     }
     game->start = "fen " + fen;

@@ -38,6 +38,8 @@ bool read_line(shard_file_t* s, std::string* line) {
   int c;
   while ((c = getc(s->f)) != EOF && c != '\n') *line += (char)c;
   if (c == EOF) return false;  // a line cut short counts as none
+  // Standard output on Windows ends its lines in CR LF.
+  if (!line->empty() && line->back() == '\r') line->pop_back();
   s->line_no++;
   return true;
 }

@@ -158,6 +158,7 @@ bool pgn_reader_t::next(pgn_game_t* game) {
   game->line = 0;
   game->tags.clear();
   game->fen.clear();
+  game->fen_line = 0;
   game->moves.clear();
   game->result.clear();
   game->from_epd = false;
@@ -212,6 +213,7 @@ bool pgn_reader_t::next_epd(pgn_game_t* game) {
       fen += " 0 1";
     }
     game->fen = fen;
+    game->fen_line = line_no_;
     return true;
   }
   return false;
@@ -318,7 +320,11 @@ bool pgn_reader_t::next_pgn(pgn_game_t* game) {
       }
       if (!started) game->line = line_no_;
       started = true;
+      size_t before = game->tags.size();
       if (!parse_tags(line, &game->tags)) fail(game, line_no_, "malformed tag");
+      for (size_t k = before; k < game->tags.size(); k++) {
+        if (game->tags[k].first == "FEN") game->fen_line = line_no_;
+      }
       continue;
     }
     if (!started) game->line = line_no_;

@@ -20,6 +20,7 @@ struct pgn_game_t {
   std::vector<std::pair<std::string, std::string>> tags;
   // The FEN the game starts from; empty for the standard start.
   std::string fen;
+  int fen_line;  // of its tag
   std::vector<pgn_move_t> moves;
   std::string result;  // the termination marker, empty when the game has none
   bool from_epd;

@@ -18,6 +18,8 @@ int tool_usage(const char* text);
 // A depth written as plain decimal digits, 1 to max; no blank, sign or
 // trailing text.
 bool tool_parse_depth(const char* text, int max, int* depth);
+// The same for any count from 1 to max.
+bool tool_parse_count(const char* text, long long max, long long* value);
 // argv[first..argc) joined by single blanks into fen, so a FEN may come as
 // one argument or as its six fields; false when it does not fit in size.
 bool tool_join_fen(int first, int argc, char** argv, char* fen, size_t size);

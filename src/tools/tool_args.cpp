@@ -3,17 +3,24 @@
 
 #include "tools/tool.h"
 
-bool tool_parse_depth(const char* text, int max, int* depth) {
+bool tool_parse_count(const char* text, long long max, long long* value) {
   // Digits only: strtol would also take leading blanks and a sign.
   if (*text == '\0') return false;
-  int v = 0;
+  long long v = 0;
   for (const char* p = text; *p != '\0'; p++) {
     if (*p < '0' || *p > '9') return false;
     v = v * 10 + (*p - '0');
     if (v > max) return false;
   }
   if (v < 1) return false;
-  *depth = v;
+  *value = v;
+  return true;
+}
+
+bool tool_parse_depth(const char* text, int max, int* depth) {
+  long long v = 0;
+  if (!tool_parse_count(text, max, &v)) return false;
+  *depth = (int)v;
   return true;
 }
 

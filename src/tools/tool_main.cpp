@@ -76,7 +76,7 @@ const tool_help_t tool_help[] = {
      "or EPD/FEN lines (one position each), - for standard input, and searches\n"
      "each position as a GUI asks the engine: ucinewgame at a game's start, then\n"
      "position ... and go with the budget, one game per worker.\n"
-     "  --depth D | --nodes N | --movetime MS   the budget (default --depth 12)\n"
+     "  --depth D | --nodes N | --movetime MS   the budget (default --depth 8)\n"
      "  --hash MB           table per worker, 4 to 1024 (default the engine's Hash)\n"
      "  --option NAME=VALUE any engine option, e.g. --option \"King Safety=120\"\n"
      "  --from-ply P, --to-ply P   only the positions P plies in (0: the start)\n"

@@ -85,11 +85,30 @@ const char GAMES[] =
     "[Event \"four\"]\n\n1. c4 e5 2. g3 Nf6 *\n\n"
     "[Event \"five\"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n";
 
-TEST_F(Analyse, EqualsTheEngineDrivenOverUci) {
+struct uci_case_t {
+  vector<string> tool_args;
+  vector<string> setoptions;
+};
+
+class AnalyseOverUci : public Analyse, public ::testing::WithParamInterface<uci_case_t> {};
+
+// The tool's options reach each worker's record as setoption reaches the
+// engine: the table size and a weight change the searches, and still agree.
+INSTANTIATE_TEST_SUITE_P(Options, AnalyseOverUci,
+                         ::testing::Values(uci_case_t{{}, {}},
+                                           uci_case_t{{"--hash", "4", "--option", "King Safety=150"},
+                                                      {"setoption name Hash value 4",
+                                                       "setoption name King Safety value 150"}}));
+
+TEST_P(AnalyseOverUci, EqualsTheEngineDrivenOverUci) {
   string games = write("g.pgn", GAMES);
-  tool_run_t r = run_tool({"analyse", "--depth", "5", "--quiet", games});
+  vector<string> args = {"analyse", "--depth", "5", "--quiet"};
+  for (const string& a : GetParam().tool_args) args.push_back(a);
+  args.push_back(games);
+  tool_run_t r = run_tool(args);
   ASSERT_EQ(r.status, 0) << r.err;
   engine_process_t engine;
+  for (const string& line : GetParam().setoptions) engine.send(line);
   vector<string> lines;
   std::vector<std::pair<string, string>> f;
   int checked = 0;
@@ -172,6 +191,11 @@ TEST_F(Analyse, SameRecordsForAnyJobsAndAThreeShardMerge) {
   tool_run_t doubled = run_tool({"merge", shard_files[0], shard_files[1], shard_files[2], shard_files[0]});
   EXPECT_EQ(doubled.status, 4);
   EXPECT_NE(doubled.err.find("game 1 doubled"), string::npos) << doubled.err;
+  string other = path("other.jsonl");
+  ASSERT_EQ(run_tool({"analyse", "--depth", "2", "--shard", "2/3", "--output", other, games}).status, 0);
+  tool_run_t unrelated = run_tool({"merge", shard_files[0], other, shard_files[2]});
+  EXPECT_EQ(unrelated.status, 1);
+  EXPECT_NE(unrelated.err.find("different analyses"), string::npos) << unrelated.err;
 }
 
 TEST_F(Analyse, ResumesAfterACutWithoutADuplicate) {
@@ -268,8 +292,8 @@ TEST_F(Analyse, BadGamesAreSkippedWithTheirPlaceAndTheRestAnalysed) {
   EXPECT_EQ(r.status, 3);
   for (const char* message :
        {"bad.pgn:8: game 2: illegal move 2. Ke3", "bad.pgn:13: game 3: ambiguous move 1. Rd1 (Rad1 Rfd1)",
-        "bad.pgn:15: game 4: bad FEN", "bad.pgn:20: game 5: malformed tag",
-        "bad.pgn:26: game 6: comment not closed"}) {
+        "bad.pgn:16: game 4: bad FEN: a FEN en-passant square that cannot be one",
+        "bad.pgn:20: game 5: malformed tag", "bad.pgn:26: game 6: comment not closed"}) {
     EXPECT_NE(r.err.find(message), string::npos) << message << "\n" << r.err;
   }
   ASSERT_FALSE(r.out.empty());
@@ -297,6 +321,15 @@ TEST_F(Analyse, FiltersAndOddInputs) {
   r = run_tool({"analyse", "--depth", "1", write("tags.pgn", "[Event \"x\"]\n[Site \"y\"]\n")});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(tool_has_line_starting(r, "{\"game\":1,\"ply\":0,\"fen\":\"rnbqkbnr/"));
+  // A game of 600 plies (knights out and back), every position of it.
+  string long_game = "[Event \"long\"]\n\n";
+  for (int i = 0; i < 150; i++)
+    long_game += std::to_string(2 * i + 1) + ". Nf3 Nf6 " + std::to_string(2 * i + 2) + ". Ng1 Ng8\n";
+  r = run_tool({"analyse", "--depth", "1", write("long.pgn", long_game + "1/2-1/2\n")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(tool_has_line_starting(
+      r, "{\"game\":1,\"ply\":600,\"fen\":\"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 600 301\""));
+  EXPECT_EQ(r.out.back(), "{\"summary\":{\"games\":1,\"analysed\":1,\"skipped\":0,\"positions\":601}}");
   // EPD lines, and a FIFO read as a stream.
   string fifo = path("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

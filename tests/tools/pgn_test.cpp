@@ -231,3 +231,90 @@ TEST_F(San, FenOutIsTheFenIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every FEN the check lets through must set up without the engine's fatal
+// exit (which would end a whole batch): thousands of mutations of real FENs,
+// each accepted one handed to the engine's reader. A fault ends this test's
+// process with the reader's message.
+TEST_F(San, EveryFenTheCheckPassesTheEngineSetsUp) {
+  const char* seeds[] = {
+      START_FEN,
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "4k3/8/8/8/1b6/5n2/8/4K3 w - - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1",
+      "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+  };
+  const char alphabet[] = "pnbrqkPNBRQK12345678/ wb-KQkqabcdefgh0369";
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFF;
+  };
+  int accepted = 0;
+  for (int i = 0; i < 60000; i++) {
+    std::string fen = seeds[next() % (sizeof(seeds) / sizeof(seeds[0]))];
+    for (int k = 1 + (int)(next() % 3); k > 0; k--) {
+      size_t at = next() % fen.size();
+      char c = alphabet[next() % (sizeof(alphabet) - 1)];
+      switch (next() % 3) {
+        case 0:
+          fen[at] = c;
+          break;
+        case 1:
+          fen.insert(fen.begin() + (long)at, c);
+          break;
+        default:
+          fen.erase(at, 1);
+          break;
+      }
+    }
+    std::string normal, reason;
+    if (!fen_check(fen, &normal, &reason)) continue;
+    board_t board;
+    board_from_fen(&board, normal.c_str());
+    accepted++;
+  }
+  EXPECT_GT(accepted, 1000) << "the mutations should leave many FENs valid";
+}
+
+// Garbage in, games or errors out: no crash, no endless loop, every byte read.
+TEST(PgnReader, SurvivesArbitraryBytes) {
+  uint32_t seed = 99;
+  const std::string pieces[] = {"[Event \"x\"]\n",
+                                "{",
+                                "}",
+                                "(",
+                                ")",
+                                ";",
+                                "\n",
+                                "1.",
+                                "e4 ",
+                                "Nf3 ",
+                                "1-0",
+                                "*",
+                                "$3",
+                                "%",
+                                "\r\n",
+                                "[",
+                                "\"",
+                                "O-O",
+                                "\xff",
+                                " "};
+  for (int round = 0; round < 300; round++) {
+    std::string text;
+    for (int k = 0; k < 200; k++) {
+      seed = seed * 1103515245u + 12345u;
+      text += pieces[(seed >> 8) % (sizeof(pieces) / sizeof(pieces[0]))];
+    }
+    std::vector<pgn_game_t> games = read_all(text);
+    for (const pgn_game_t& g : games) {
+      EXPECT_TRUE(g.error.empty() || g.error_line >= 1) << text;
+    }
+  }
+}
+
+}  // namespace

@@ -36,13 +36,13 @@ TEST_P(ToolCommandHelp, AnswersWithItsUsageAndStatusZero) {
   EXPECT_GT(r.out.size(), 2u) << "a description follows the usage line";
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ToolCommandHelp,
-                         ::testing::Values(std::vector<std::string>{"perft"},
-                                           std::vector<std::string>{"keys"}, std::vector<std::string>{"see"},
-                                           std::vector<std::string>{"eval"}, std::vector<std::string>{"show"},
-                                           std::vector<std::string>{"state"},
-                                           std::vector<std::string>{"bench"},
-                                           std::vector<std::string>{"bench", "--eval"}));
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ToolCommandHelp,
+    ::testing::Values(std::vector<std::string>{"perft"}, std::vector<std::string>{"keys"},
+                      std::vector<std::string>{"see"}, std::vector<std::string>{"eval"},
+                      std::vector<std::string>{"show"}, std::vector<std::string>{"state"},
+                      std::vector<std::string>{"bench"}, std::vector<std::string>{"bench", "--eval"},
+                      std::vector<std::string>{"analyse"}, std::vector<std::string>{"merge"}));
 
 TEST(ToolCli, VersionIsOneLine) {
   tool_run_t r = run_tool({"--version"});
