@@ -1,0 +1,93 @@
+// The position editor: a free board, a palette of pieces to put or take
+// away, side to move, castling rights and the en passant square; the FEN
+// it makes, or why it is not a position.
+import { Chessground } from 'chessground';
+import { setupFen } from '../position.js';
+
+const $ = (id) => document.getElementById(id);
+const ROLES = { K: 'king', Q: 'queen', R: 'rook', B: 'bishop', N: 'knight', P: 'pawn' };
+const EMPTY = '8/8/8/8/8/8/8/8';
+
+export class EditorView {
+  constructor(onUse) {
+    this.el = $('editor');
+    this.tool = 'move';
+    this.cg = Chessground($('editor-board'), {
+      fen: EMPTY,
+      movable: { free: true, color: 'both' },
+      draggable: { deleteOnDropOff: true },
+      premovable: { enabled: false },
+      highlight: { lastMove: false },
+      animation: { enabled: false },
+      events: { change: () => this.update(), select: (key) => this.put(key) },
+    });
+    $('palette').addEventListener('click', (e) => {
+      const b = e.target.closest('button');
+      if (!b) return;
+      this.tool = b.dataset.piece;
+      for (const x of $('palette').children) x.classList.toggle('chosen', x === b);
+    });
+    for (const id of ['editor-turn', 'castle-K', 'castle-Q', 'castle-k', 'castle-q', 'editor-ep']) {
+      $(id).addEventListener('input', () => this.update());
+      $(id).addEventListener('change', () => this.update());
+    }
+    $('editor-fen').addEventListener('change', () => this.load($('editor-fen').value));
+    $('editor-start').addEventListener('click', () => this.load('rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'));
+    $('editor-clear').addEventListener('click', () => this.load(`${EMPTY} w - - 0 1`));
+    $('editor-close').addEventListener('click', () => this.close());
+    $('editor-analyse').addEventListener('click', () => this.use('analyse'));
+    $('editor-play').addEventListener('click', () => this.use('play'));
+    this.onUse = onUse;
+  }
+
+  open(fen) {
+    this.el.hidden = false;
+    this.load(fen);
+    this.cg.redrawAll();
+  }
+
+  close() {
+    this.el.hidden = true;
+  }
+
+  load(fen) {
+    const f = String(fen).trim().split(/\s+/);
+    this.cg.set({ fen: f[0] || EMPTY });
+    $('editor-turn').value = f[1] === 'b' ? 'b' : 'w';
+    for (const c of 'KQkq') $(`castle-${c}`).checked = (f[2] || '').includes(c);
+    $('editor-ep').value = f[3] && f[3] !== '-' ? f[3] : '';
+    this.update();
+  }
+
+  put(key) {
+    if (this.tool === 'move') return;
+    const pieces = new Map();
+    pieces.set(key, this.tool ? { role: ROLES[this.tool[1]], color: this.tool[0] === 'w' ? 'white' : 'black' } : undefined);
+    this.cg.setPieces(pieces);
+    this.cg.selectSquare(null);
+    this.update();
+  }
+
+  fields() {
+    const castling = [...'KQkq'].filter((c) => $(`castle-${c}`).checked).join('');
+    return [this.cg.getFen(), $('editor-turn').value, castling, $('editor-ep').value];
+  }
+
+  update() {
+    const verdict = setupFen(...this.fields());
+    const [placement, turn, castling, ep] = this.fields();
+    $('editor-fen').value = verdict.ok ? verdict.fen : `${placement} ${turn} ${castling || '-'} ${ep || '-'} 0 1`;
+    $('editor-error').textContent = verdict.ok ? '' : verdict.error;
+    $('editor-analyse').disabled = !verdict.ok;
+    $('editor-play').disabled = !verdict.ok;
+    this.verdict = verdict;
+    return verdict;
+  }
+
+  use(how) {
+    const verdict = this.update();
+    if (!verdict.ok) return;
+    this.close();
+    this.onUse(verdict.fen, how);
+  }
+}
