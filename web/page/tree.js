@@ -3,6 +3,7 @@
 // it under Node. Every node holds the position after its move, so a click
 // anywhere shows a board without replaying the game.
 import { Chess } from 'chess.js';
+import { checkFen } from './position.js';
 
 export const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
 
@@ -250,6 +251,7 @@ export function readPgn(text) {
   let i = 0;
   let line = 1;
   const headers = {};
+  let fenLine = 0;
   const fail = (reason) => {
     throw new PgnError(line, reason);
   };
@@ -274,14 +276,15 @@ export function readPgn(text) {
     const m = /^\[([A-Za-z0-9_]+)\s+"((?:[^"\\]|\\.)*)"\s*\]$/.exec(text);
     if (!m) fail(`a header is not of the form [Name "value"]: ${text.slice(0, 40)}`);
     headers[m[1]] = m[2].replace(/\\(.)/g, '$1');
+    if (m[1] === 'FEN') fenLine = line;
     i = end < 0 ? src.length : end;
   }
-  let tree;
-  try {
-    tree = new GameTree(headers.FEN || START_FEN, headers);
-  } catch (e) {
-    fail(`the FEN header is not a position: ${headers.FEN}`);
+  const start = headers.FEN ? checkFen(headers.FEN) : { ok: true, fen: START_FEN };
+  if (!start.ok) {
+    line = fenLine;
+    fail(`the FEN header is not a position the engine can take: ${start.error}`);
   }
+  const tree = new GameTree(start.fen, headers);
   delete tree.headers.FEN;
   delete tree.headers.SetUp;
 
