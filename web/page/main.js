@@ -284,7 +284,6 @@ function stopButton() {
     const m = new Chess(state.current.fen).moves({ verbose: true }).find((x) => x.from + x.to + (x.promotion || '') === best);
     setMessage(`Analysis stopped. Best move: ${m ? m.san : best}.`);
   } else setMessage('Analysis stopped.');
-  stats.lastStopLatencyMs = null;
   updateStatus();
 }
 
