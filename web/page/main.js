@@ -790,9 +790,9 @@ on('theme', 'change', () => {
 on('analyse-game', 'click', analyseGame);
 on('cancel-game', 'click', () => {
   cancelGameAnalysis();
-  setMessage('Whole-game analysis cancelled.');
   render();
   restartAnalysis();
+  setMessage('Whole-game analysis cancelled.');
 });
 on('promote-variation', 'click', () => {
   if (state.tree.promote(state.current)) render();

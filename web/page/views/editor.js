@@ -19,8 +19,27 @@ export class EditorView {
       premovable: { enabled: false },
       highlight: { lastMove: false },
       animation: { enabled: false },
-      events: { change: () => this.update(), select: (key) => this.put(key) },
+      events: { change: () => this.update() },
     });
+    // With a piece chosen a click puts it (or takes one away): the board
+    // does not see that click, so nothing is dragged or selected.
+    $('editor-board').addEventListener(
+      'pointerdown',
+      (e) => {
+        if (this.tool === 'move') return;
+        e.stopPropagation();
+        e.preventDefault();
+        const r = $('editor-board').getBoundingClientRect();
+        let file = Math.floor(((e.clientX - r.left) / r.width) * 8);
+        let rank = 7 - Math.floor(((e.clientY - r.top) / r.height) * 8);
+        if (this.cg.state.orientation === 'black') {
+          file = 7 - file;
+          rank = 7 - rank;
+        }
+        if (file >= 0 && file < 8 && rank >= 0 && rank < 8) this.put(String.fromCharCode(97 + file) + (rank + 1));
+      },
+      true,
+    );
     $('palette').addEventListener('click', (e) => {
       const b = e.target.closest('button');
       if (!b) return;
@@ -64,7 +83,6 @@ export class EditorView {
     const pieces = new Map();
     pieces.set(key, this.tool ? { role: ROLES[this.tool[1]], color: this.tool[0] === 'w' ? 'white' : 'black' } : undefined);
     this.cg.setPieces(pieces);
-    this.cg.selectSquare(null);
     this.update();
   }
 
