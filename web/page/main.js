@@ -20,6 +20,7 @@ import { GraphView } from './views/graph.js';
 import { EditorView } from './views/editor.js';
 
 /* global __ZORVEK_VERSION__ */
+const scriptStart = performance.now();
 const VERSION = typeof __ZORVEK_VERSION__ === 'string' ? __ZORVEK_VERSION__ : '';
 const ENGINE_NAME = `Zorvek ${VERSION}`.trim();
 const $ = (id) => document.getElementById(id);
@@ -41,7 +42,7 @@ const state = {
     reason: '', // the ending in words, for the PGN and the message
     termination: '',
   },
-  settings: { lines: 1, engineOn: true, showThinking: false, sound: false, theme: 'auto', budget: 'depth 10' },
+  settings: { lines: 1, engineOn: true, showThinking: false, sound: false, theme: 'auto', budget: 'movetime 500' },
   lines: null, // the LineAnalysis of the shown node
   playSearch: null,
   gameAnalysis: null,
@@ -106,7 +107,10 @@ function moveSound(node) {
 
 function engineReady() {
   if (stats.uciokMs === null) stats.uciokMs = Math.round(engine.uciokAt);
-  if (stats.readyMs === null) stats.readyMs = Math.round(performance.now());
+  if (stats.readyMs === null) {
+    stats.readyMs = Math.round(performance.now());
+    setTimeout(registerServiceWorker, 0);
+  }
   if (state.restartNotice) {
     state.restartNotice = false;
     setMessage('A fresh engine is ready.');
@@ -823,6 +827,7 @@ function restore() {
   $('show-thinking').checked = state.settings.showThinking;
   $('sound').checked = state.settings.sound;
   $('budget').value = state.settings.budget;
+  if (!$('budget').value) $('budget').value = 'movetime 500';
   const link = fromUrl();
   if (link) {
     try {
@@ -875,13 +880,28 @@ function restore() {
 }
 
 $('version').textContent = VERSION;
-restore();
+// The board is drawn in this task, the game restored in the next: two
+// short tasks rather than one long one while the worker starts.
+let started = false;
+setTimeout(() => {
+  restore();
+  started = true;
+}, 0);
 
-if ('serviceWorker' in navigator && (location.protocol === 'https:' || ['localhost', '127.0.0.1'].includes(location.hostname))) {
+stats.scriptMs = Math.round(performance.now() - scriptStart);
+stats.scriptStartMs = Math.round(scriptStart);
+
+// The service worker fetches every file of the page to keep them: only
+// after the engine is up, so that its wasm is not fetched twice at once.
+function registerServiceWorker() {
+  if (!('serviceWorker' in navigator) || !(location.protocol === 'https:' || ['localhost', '127.0.0.1'].includes(location.hostname))) return;
   navigator.serviceWorker.register('sw.js').catch(() => {});
 }
 
 window.zorvekPage = {
+  get started() {
+    return started;
+  },
   stats,
   engine,
   session,

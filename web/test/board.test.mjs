@@ -99,6 +99,8 @@ test('three distinct legal lines, the best as an arrow; a click on a line plays 
   await page.waitForFunction(() => document.querySelectorAll('[data-testid=engine-line]').length === 3 && window.zorvekPage.stats.maxDepth >= 5, null, {
     timeout: 20000,
   });
+  // Stopped, the lines stay as they are while they are read and clicked.
+  await page.click('#stop');
   const s = await pageState(page);
   const legal = new Chess(fen).moves({ verbose: true }).map((m) => m.lan);
   const first = s.lines.map((l) => l.move);
@@ -110,7 +112,6 @@ test('three distinct legal lines, the best as an arrow; a click on a line plays 
   // The second line's second move: two moves into the tree.
   await page.locator('[data-testid=engine-line]').nth(1).locator('.pv-move').nth(1).click();
   const after = await pageState(page);
-  assert.deepEqual(after.history.slice(0, 0), []);
   const rules = new Chess(fen);
   const line2 = await page.evaluate(() => window.zorvekPage.tree.uciPath(window.zorvekPage.current));
   assert.equal(line2.length, 2);
@@ -142,7 +143,7 @@ test('whole-game analysis: the hung queen is marked ??, a graph point per ply, t
   assert.equal((await current(page)).san, 'Qxe5+');
   await shot(page, 'game-graph');
   // Cancel stops it where it is.
-  await page.selectOption('#budget', 'depth 12');
+  await page.selectOption('#budget', 'depth 10');
   await page.click('#analyse-game');
   await page.waitForFunction(() => window.zorvekPage.gameAnalysing, null, { timeout: 5000 });
   await page.click('#cancel-game');

@@ -33,7 +33,7 @@ export async function openPage(site, { path = '', viewport = { width: 1280, heig
   return { page, errors, context: ctx };
 }
 
-export const waitReady = (page) => page.waitForFunction(() => window.zorvekPage?.engine.ready, null, { timeout: 20000 });
+export const waitReady = (page) => page.waitForFunction(() => window.zorvekPage?.started && window.zorvekPage.engine.ready, null, { timeout: 20000 });
 
 export const pageState = (page) =>
   page.evaluate(() => ({

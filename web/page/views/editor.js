@@ -12,6 +12,13 @@ export class EditorView {
   constructor(onUse) {
     this.el = $('editor');
     this.tool = 'move';
+    this.cg = null;
+    this.onUse = onUse;
+  }
+
+  // The editor's board and handlers are made at its first opening: the
+  // page's start does not pay for them.
+  build() {
     this.cg = Chessground($('editor-board'), {
       fen: EMPTY,
       movable: { free: true, color: 'both' },
@@ -56,13 +63,14 @@ export class EditorView {
     $('editor-close').addEventListener('click', () => this.close());
     $('editor-analyse').addEventListener('click', () => this.use('analyse'));
     $('editor-play').addEventListener('click', () => this.use('play'));
-    this.onUse = onUse;
   }
 
   open(fen) {
+    if (!this.cg) this.build();
     this.el.hidden = false;
     this.load(fen);
     this.cg.redrawAll();
+    this.el.scrollIntoView({ block: 'start' });
   }
 
   close() {

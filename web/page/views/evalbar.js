@@ -25,7 +25,8 @@ export class EvalBar {
     this.el.dataset.white = share.toFixed(1);
     this.black.style.flexBasis = `${100 - share}%`;
     const text = scoreText(score, white);
-    this.text.textContent = text;
+    // One decimal fits the bar; the panel has the full score.
+    this.text.textContent = score.kind === 'mate' ? text : (Number(text) > 0 ? '+' : '') + Number(text).toFixed(1);
     this.el.setAttribute('aria-valuenow', share.toFixed(0));
     this.el.setAttribute('aria-valuetext', `${text} for White`);
   }
