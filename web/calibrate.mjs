@@ -143,7 +143,7 @@ for (const level of LEVEL_LIST) {
     const scores = await match(() => levelPlayer(level), () => opponentPlayer(elo));
     r = { ...eloOf(scores), games: scores.length, vs: `opponent ${elo}` };
     anchor = elo;
-    console.log(`${results.size ? '' : ''}level ${level} vs opponent ${elo}: ${scores.reduce((x, y) => x + y, 0)}/${scores.length}`);
+    console.log(`level ${level} vs opponent ${elo}: ${scores.reduce((x, y) => x + y, 0)}/${scores.length}`);
     if (r.score <= 0.9) break;
   }
   if (r.score < 0.1 && results.has(level + 1)) {
@@ -161,7 +161,7 @@ for (const level of LEVEL_LIST) {
 
 const spec = (level) => {
   const l = LEVELS.find((x) => x.level === level);
-  if (!l) return `the page's time (here ${MOVETIME} ms a move)`;
+  if (!l) return `full strength: the page's time (here ${MOVETIME} ms a move)`;
   const limit = l.nodes ? `${l.nodes.toLocaleString('en')} nodes` : `depth ${l.depth}`;
   return l.share ? `${limit}, ${Math.round(l.share * 100)} % of the moves` : limit;
 };
@@ -169,8 +169,7 @@ console.log(`\n| Level | Search | Games | Against | Score | Elo (95 % interval) 
 console.log('|-------|--------|-------|---------|-------|---------------------|');
 for (const level of [...results.keys()].sort((a, b) => a - b)) {
   const r = results.get(level);
-  const name = level === FULL_STRENGTH ? `${level} (full)` : `${level}`;
   console.log(
-    `| ${name} | ${spec(level)} | ${r.games} | ${r.vs} | ${(r.score * 100).toFixed(0)} % | ${Math.round(r.elo)} (${Math.round(r.low)}…${Math.round(r.high)}) |`,
+    `| ${level} | ${spec(level)} | ${r.games} | ${r.vs} | ${(r.score * 100).toFixed(0)} % | ${Math.round(r.elo)} (${Math.round(r.low)}…${Math.round(r.high)}) |`,
   );
 }

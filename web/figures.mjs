@@ -53,6 +53,33 @@ console.log(`longest task while loading: ${Math.max(...loadTasks)} ms (median ${
     console.log(`longest task during 10 s of analysis, ${lines} line(s): ${longest(s.longTasks, from, to)} ms, depth ${s.maxDepth}`);
     await page.click('#stop');
   }
+  // What a line more costs: the time until every line has a full result at
+  // the depth, one line and three.
+  for (const depth of [8, 10]) {
+    const times = [];
+    for (const lines of ['1', '3']) {
+      await page.selectOption('[data-testid=lines]', lines);
+      await page.fill('#fen', 'r1bq1rk1/pp1nbppp/2p1pn2/3p4/2PP4/2NBPN2/PPQ2PPP/R1B1K2R w KQ - 2 8');
+      // An empty table for each: the runs before would otherwise feed it.
+      await page.evaluate(() => {
+        window.zorvekPage.stats.lineDepths = [];
+        window.zorvekPage.session.command('ucinewgame');
+      });
+      const from = await now(page);
+      await page.click('[data-testid=analyse]');
+      await page.waitForFunction(
+        ([d, n]) => {
+          const l = window.zorvekPage.stats.lineDepths || [];
+          return l.length === n && l.every((x) => x >= d);
+        },
+        [depth, Number(lines)],
+        { timeout: 300000, polling: 20 },
+      );
+      times.push(((await now(page)) - from) / 1000);
+      await page.click('#stop');
+    }
+    console.log(`every line at depth ${depth}: 1 line ${times[0].toFixed(1)} s, 3 lines ${times[1].toFixed(1)} s`);
+  }
   const game = readFileSync(join(repo, 'web', 'test', 'fixtures', 'game40.pgn'), 'utf8');
   await page.evaluate((text) => window.zorvekPage.importPgn(text), game);
   const budget = await page.inputValue('#budget');

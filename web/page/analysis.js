@@ -48,10 +48,11 @@ export class LineAnalysis {
           }
           return;
         }
-        // Between rounds a line keeps its last full result; a bound is shown
-        // only when the line has nothing better yet.
+        // A round's search starts again from depth 1: a line keeps its
+        // deeper result from the round before until the new one is as deep,
+        // and a bound is shown only when the line has nothing better.
         const old = this.lines[k];
-        if (info.bound && old && old.depth >= info.depth && !old.bound) return;
+        if (old && (info.depth < old.depth || (info.bound && !old.bound && info.depth === old.depth))) return;
         let nps = info.nps;
         if (!nps && info.nodes !== undefined && info.time > 0) nps = (info.nodes * 1000) / info.time;
         this.lines[k] = { ...info, nps, move: info.pv[0] };

@@ -233,6 +233,7 @@ function restartAnalysis() {
     (lines) => {
       if (state.lines !== la) return;
       for (const l of lines) if (l && l.depth) stats.maxDepth = Math.max(stats.maxDepth, l.depth);
+      stats.lineDepths = lines.map((l) => (l && !l.bound ? l.depth : 0));
       panel.show(lines, node.fen, la.onlyMove);
       board.arrow(lines[0]?.move);
       bar.show(lines[0]?.score, white);
@@ -913,6 +914,9 @@ window.zorvekPage = {
   },
   get mode() {
     return state.mode;
+  },
+  get play() {
+    return state.play;
   },
   get fen() {
     return state.current.fen;

@@ -196,7 +196,7 @@ test('the editor yields a legal FEN or says why not; analyse and play from it', 
   await page.dispatchEvent('#editor-ep', 'input');
   assert.equal(await page.inputValue('[data-testid=editor-fen]'), '4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1');
   assert.equal(await page.textContent('[data-testid=editor-error]'), '');
-  await shot(page, 'editor');
+  await shot(page, 'editor', { top: false });
   await page.check('#castle-K');
   assert.match(await page.textContent('[data-testid=editor-error]'), /Castling K needs the king on e1 and the rook on h1/);
   assert.equal(await page.isDisabled('#editor-analyse'), true);

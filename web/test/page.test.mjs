@@ -134,6 +134,13 @@ test('a game on the clock: the engine moves and both clocks run; the PGN has the
   await page.waitForTimeout(300);
   assert.equal((await pageState(page)).history.length, 0);
   assert.match(await page.getAttribute('#clock-bottom', 'class'), /running/);
+  // Your time runs out (set short here): a loss on time, said so in the PGN.
+  await page.evaluate(() => (window.zorvekPage.play.clock.w = 100));
+  await page.waitForFunction(() => window.zorvekPage.result === '0-1', null, { timeout: 3000 });
+  const s = await pageState(page);
+  assert.equal(s.message, 'You ran out of time: you lost.');
+  assert.match(s.pgn, /\[Termination "time forfeit"\][\s\S]*\{ White lost on time\. \} 0-1/);
+  assert.match(await page.getAttribute('#clock-bottom', 'class'), /flagged/);
   assert.deepEqual(errors, []);
   await page.context().close();
 });
