@@ -103,8 +103,12 @@ export class GameAnalysis {
     this.onProgress(this.index, this.nodes.length);
     if (this.index >= this.nodes.length) {
       this.elapsedMs = performance.now() - this.startedAt;
-      this.summary = annotate(this.tree);
-      this.onDone(this);
+      // The marks, then the page's redraw, each in a task of its own.
+      setTimeout(() => {
+        if (this.cancelled) return;
+        this.summary = annotate(this.tree);
+        setTimeout(() => !this.cancelled && this.onDone(this), 0);
+      }, 0);
       return;
     }
     const node = this.nodes[this.index];

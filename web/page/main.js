@@ -339,7 +339,7 @@ function analyseGame() {
       showSummary(result.summary);
       setMessage(`The game is analysed (${(result.elapsedMs / 1000).toFixed(1)} s).`);
       render();
-      restartAnalysis();
+      setTimeout(restartAnalysis, 0);
     },
   );
   state.gameAnalysis = ga;
