@@ -16,6 +16,7 @@ const server = await serve(site);
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launchBrowser();
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+// The Long Tasks API reports tasks of 50 ms or more: 0 means none as long.
 const longest = (tasks, from = 0, to = Infinity) => Math.max(0, ...tasks.filter((t) => t.start >= from && t.start < to).map((t) => t.duration));
 
 async function fresh(viewport = { width: 1280, height: 900 }) {
@@ -101,10 +102,9 @@ console.log(`longest task while loading: ${Math.max(...loadTasks)} ms (median ${
   const metrics = Object.fromEntries((await cdp.send('Performance.getMetrics')).metrics.map((m) => [m.name, m.value]));
   const worker = page.workers()[0];
   const wasm = worker ? await worker.evaluate(() => (typeof wasmMemory === 'object' ? wasmMemory.buffer.byteLength : 0)) : 0;
-  const workerHeap = worker ? await worker.evaluate(() => performance.memory?.totalJSHeapSize || 0) : 0;
   const mb = (x) => (x / 1048576).toFixed(1);
   console.log(
-    `memory at 390×844 while analysing: page JS heap ${mb(metrics.JSHeapTotalSize)} MB, worker wasm memory ${mb(wasm)} MB, worker JS heap ${mb(workerHeap)} MB`,
+    `memory at 390×844 while analysing: page JS heap ${mb(metrics.JSHeapTotalSize)} MB, worker wasm memory ${mb(wasm)} MB`,
   );
   await context.close();
 }

@@ -359,7 +359,7 @@ function cancelGameAnalysis() {
 function showSummary(summary) {
   const rows = ['w', 'b'].map((side) => {
     const s = summary[side];
-    return `${sideName(side)}: average loss ${s.average.toFixed(1)} points, ${s.inaccuracy} inaccuracies, ${s.mistake} mistakes, ${s.blunder} blunders`;
+    return `${sideName(side)}: average loss ${s.average.toFixed(1)} win-% points; inaccuracies ${s.inaccuracy}, mistakes ${s.mistake}, blunders ${s.blunder}`;
   });
   const box = $('summary');
   box.replaceChildren(...rows.map((r) => Object.assign(document.createElement('p'), { textContent: r })));

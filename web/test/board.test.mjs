@@ -134,14 +134,14 @@ test('whole-game analysis: the hung queen is marked ??, a graph point per ply, t
   assert.ok(marked.includes('Qxe5+??'), marked.join(' '));
   assert.equal(await page.locator('[data-testid=graph] circle').count(), 8);
   assert.ok((await page.locator('[data-testid=graph] circle.blunder').count()) >= 1);
-  assert.match(await page.textContent('#summary'), /White: average loss [\d.]+ points, \d+ inaccuracies, \d+ mistakes, [1-9]\d* blunders/);
+  assert.match(await page.textContent('#summary'), /White: average loss [\d.]+ win-% points; inaccuracies \d+, mistakes \d+, blunders [1-9]/);
   const pgn = (await pageState(page)).pgn;
   assert.match(pgn, /3\. Qxe5\+\?\? \{ \[%eval -?\d+\.\d\d\] \}/);
   assert.match(pgn, /\(3\. /, 'the better move as a variation');
   // A click on a point shows its position.
   await page.locator('[data-testid=graph] circle').nth(4).click();
   assert.equal((await current(page)).san, 'Qxe5+');
-  await shot(page, 'game-graph');
+  await shot(page, 'game-graph', { fullPage: true });
   // Cancel stops it where it is.
   await page.selectOption('#budget', 'depth 10');
   await page.click('#analyse-game');

@@ -87,9 +87,9 @@ export async function importPgn(page, text) {
   await page.click('#import-pgn');
 }
 
-export async function shot(page, name, { top = true } = {}) {
+export async function shot(page, name, { top = true, fullPage = false } = {}) {
   mkdirSync(shots, { recursive: true });
   if (top) await page.evaluate(() => window.scrollTo(0, 0));
   await page.waitForTimeout(250); // the last move's animation
-  await page.screenshot({ path: join(shots, `${name}.png`) });
+  await page.screenshot({ path: join(shots, `${name}.png`), fullPage });
 }
