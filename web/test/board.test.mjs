@@ -332,7 +332,14 @@ test('layouts: the phone and the tablet put the bar and the panel under the boar
       assert.ok(board.width >= w - 24, `${w}: board ${board.width}`);
       assert.ok(bar.y >= board.y + board.height - 1 && bar.y < board.y + board.height + 40, `${w}: bar at ${bar.y}`);
       assert.ok(panel.y > bar.y && panel.y < bar.y + 260, `${w}: panel at ${panel.y}`);
-      if (w === 390) await shot(page, 'mobile');
+      if (w === 390) {
+        // Analysing: the bar and the lines right under the board.
+        await page.click('[data-testid=analyse]');
+        await page.waitForSelector('[data-testid=engine-line]', { timeout: 10000 });
+        const lines = await page.locator('#engine-lines').boundingBox();
+        assert.ok(lines.y < bar.y + 300, `390: lines at ${lines.y}`);
+        await shot(page, 'mobile');
+      }
     } else {
       assert.ok(panel.x >= board.x + board.width, `${w}: panel beside the board`);
       assert.ok(bar.x >= board.x + board.width - 1, `${w}: bar beside the board`);
