@@ -178,7 +178,8 @@ function render() {
   $('analyse-game').disabled = !!state.gameAnalysis || state.tree.root.children.length === 0;
   $('thinking-toggle').hidden = !playing;
   $('engine-panel').classList.toggle('hidden-thinking', playing && !state.settings.showThinking);
-  $('pgn').value = pgnText();
+  // The box shows the game unless the user is writing a game to import.
+  if (!$('pgn').dataset.edited) $('pgn').value = pgnText();
   showClocks();
   persist();
 }
@@ -668,6 +669,10 @@ function pgnText() {
 }
 
 async function copyText(text, what) {
+  if (what === 'PGN') {
+    delete $('pgn').dataset.edited;
+    $('pgn').value = text;
+  }
   try {
     await navigator.clipboard.writeText(text);
     setMessage(`${what} copied.`);
@@ -702,6 +707,7 @@ function importPgn(text) {
     setMessage(`Not a game in PGN: ${e.message}`, true);
     return false;
   }
+  delete $('pgn').dataset.edited;
   startAnalysisOf(tree, tree.root);
   setMessage(`Game loaded: ${tree.mainline().length} plies.`);
   return true;
@@ -810,6 +816,7 @@ on('delete-variation', 'click', () => {
 });
 on('open-editor', 'click', () => editor.open(state.current.fen));
 on('play-here', 'click', () => newGame(state.current.fen));
+on('pgn', 'input', () => ($('pgn').dataset.edited = '1'));
 on('import-pgn', 'click', () => importPgn($('pgn').value));
 on('pgn-file', 'change', async () => {
   const file = $('pgn-file').files[0];

@@ -273,7 +273,7 @@ export function readPgn(text) {
     if (src[i] !== '[') break;
     const end = src.indexOf('\n', i);
     const text = src.slice(i, end < 0 ? src.length : end).trim();
-    const m = /^\[([A-Za-z0-9_]+)\s+"((?:[^"\\]|\\.)*)"\s*\]$/.exec(text);
+    const m = /^\[([A-Za-z0-9_]+)\s*"((?:[^"\\]|\\.)*)"\s*\]$/.exec(text);
     if (!m) fail(`a header is not of the form [Name "value"]: ${text.slice(0, 40)}`);
     headers[m[1]] = m[2].replace(/\\(.)/g, '$1');
     if (m[1] === 'FEN') fenLine = line;
@@ -347,7 +347,8 @@ export function readPgn(text) {
       continue;
     }
     const sm = /^(\d+\.+)?(.*?)([!?]{1,2})?$/.exec(token);
-    const san = sm[2];
+    // Castling is often written with zeros.
+    const san = /^0-0(-0)?[+#]?$/.test(sm[2]) ? sm[2].replace(/0/g, 'O') : sm[2];
     if (san === '') continue;
     const node = tree.play(current, san);
     if (!node) {

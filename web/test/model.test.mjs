@@ -139,6 +139,13 @@ test('a bad PGN is refused with its line and reason', () => {
   }
 });
 
+test('PGN as people write it: no spaces after numbers, castling with zeros, two games', () => {
+  const tree = readPgn('[Event"Club"]\n1.e4 e5 2.Nf3 Nc6 3.Bc4 Bc5 4.0-0 Nf6 5.d3 0-0 1-0\n\n[Event "Next"]\n1. d4 *');
+  assert.equal(tree.headers.Event, 'Club');
+  assert.deepEqual(tree.mainline().map((n) => n.san), ['e4', 'e5', 'Nf3', 'Nc6', 'Bc4', 'Bc5', 'O-O', 'Nf6', 'd3', 'O-O']);
+  assert.equal(tree.headers.Result, '1-0');
+});
+
 test('a game of 300 plies reads and writes back the same', (t) => {
   const rules = new Chess();
   let seed = 7;
