@@ -173,8 +173,9 @@ function render() {
   $('result').textContent = playing ? state.play.result : state.tree.headers.Result && state.tree.headers.Result !== '*' ? state.tree.headers.Result : '';
   $('take-back').disabled = !playing || state.tree.root.children.length === 0 || !!state.play.result;
   $('resign').disabled = !playing || !!state.play.result;
-  $('promote-variation').disabled = playing || state.tree.inMainline(node);
-  $('delete-variation').disabled = playing || !node.parent;
+  // The tree stays as it is while a whole-game analysis walks its main line.
+  $('promote-variation').disabled = playing || !!state.gameAnalysis || state.tree.inMainline(node);
+  $('delete-variation').disabled = playing || !!state.gameAnalysis || !node.parent;
   $('analyse-game').disabled = !!state.gameAnalysis || state.tree.root.children.length === 0;
   $('thinking-toggle').hidden = !playing;
   $('engine-panel').classList.toggle('hidden-thinking', playing && !state.settings.showThinking);
