@@ -161,6 +161,9 @@ test('PGN import and export keep variations, comments and NAGs; a bad PGN is ref
   assert.match(out.replace(/\s+/g, ' '), /\{ Start \} 1\. e4 e5 \(1\.\.\. c5 \{ Sicilian \} 2\. Nf3\) 2\. Nf3! Nc6\?! \{ \[%eval 0\.40\] slow \} 3\. Bb5 \*/);
   await importPgn(page, out);
   assert.equal((await pageState(page)).pgn, out);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-pgn')]);
+  assert.equal(download.suggestedFilename(), 'zorvek.pgn');
+  assert.equal(readFileSync(await download.path(), 'utf8'), out);
   const kept = (await pageState(page)).history;
   await importPgn(page, '1. e4 e5\n2. Nf3 Nf6\n3. Bb7 *');
   assert.match(await page.textContent('#message'), /^Not a game in PGN: Line 3: 3\. Bb7 is not a legal move here/);
