@@ -149,7 +149,7 @@ for (let i = 0; i < 7; i++) {
   await p.waitForTimeout(1500 + 200 * i);
   await p.click('#stop');
   await p.waitForFunction(() => !window.zorvekPage.searching);
-  stops.push(await p.evaluate(() => window.zorvekPage.stats.lastStopLatencyMs));
+  stops.push(await p.evaluate(() => window.zorvekPage.session.lastStopLatencyMs));
   await p.close();
 }
 console.log(`page load to uciok: median ${median(loads)} ms (${loads.join(', ')})`);

@@ -1,325 +1,586 @@
-// The page: a game against the engine or the analysis of a position, the
-// engine's thoughts, and the game as PGN. The rules (legal moves, SAN, the
-// end of the game) are chess.js's; the board is chessground's.
+// The controller: it holds which tree and node are shown and in which mode,
+// turns the user's actions into changes of the tree and searches of the
+// session, and has the views draw the result. The rules are chess.js's, the
+// board chessground's; the tree, the session, the analysis and the levels
+// are modules of their own.
 import { Chess } from 'chess.js';
-import { Chessground } from 'chessground';
 import { Engine } from './engine.js';
-import { checkFen, parseInfo, playEngineMove, pvToSan, scoreText, uciMoves } from './position.js';
+import { EngineSession } from './session.js';
+import { GameTree, PgnError, readPgn, writePgn, START_FEN } from './tree.js';
+import { GameAnalysis, LineAnalysis, legalUci } from './analysis.js';
+import { FULL_STRENGTH, levelGo } from './levels.js';
+import { checkFen } from './position.js';
+import { fromUrl, loadSaved, save, urlFor } from './store.js';
+import { play as playSound } from './sound.js';
+import { BoardView } from './views/board.js';
+import { MovesView } from './views/moves.js';
+import { EnginePanel } from './views/panel.js';
+import { EvalBar } from './views/evalbar.js';
+import { GraphView } from './views/graph.js';
+import { EditorView } from './views/editor.js';
 
+/* global __ZORVEK_VERSION__ */
+const scriptStart = performance.now();
+const VERSION = typeof __ZORVEK_VERSION__ === 'string' ? __ZORVEK_VERSION__ : '';
+const ENGINE_NAME = `Zorvek ${VERSION}`.trim();
 const $ = (id) => document.getElementById(id);
-const START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1';
-const colourName = (c) => (c === 'w' ? 'white' : 'black');
+const turnOf = (node) => node.fen.split(' ')[1];
+const sideName = (c) => (c === 'w' ? 'White' : 'Black');
 
 const state = {
   mode: 'play', // 'play' or 'analyse'
-  game: new Chess(),
-  human: 'w',
-  timeMode: 'movetime',
-  movetime: 2, // seconds
-  clock: { w: 0, b: 0, increment: 0, running: null, since: 0, flagged: null },
-  result: '',
-  // Every `go` sent and not yet answered by its `bestmove`, oldest first;
-  // each says what its answer is for ('play', 'analyse' or 'discard').
-  searches: [],
-  shown: null, // the search whose info lines are on show
+  tree: new GameTree(),
+  current: null,
+  play: {
+    human: 'w',
+    level: FULL_STRENGTH,
+    timeMode: 'movetime',
+    movetime: 2,
+    clockMinutes: 5,
+    clock: { w: 0, b: 0, increment: 0, running: null, since: 0 },
+    result: '',
+    reason: '', // the ending in words, for the PGN and the message
+    termination: '',
+  },
+  settings: { lines: 1, engineOn: true, showThinking: false, sound: false, theme: 'auto', budget: 'movetime 500' },
+  lines: null, // the LineAnalysis of the shown node
+  playSearch: null,
+  gameAnalysis: null,
+  restartNotice: false,
 };
+state.current = state.tree.root;
 
 // Figures the browser tests read.
 const stats = {
-  uciokMs: null, // page load to the first uciok
+  uciokMs: null,
+  readyMs: null,
   lastStopLatencyMs: null,
   maxDepth: 0,
   restarts: 0,
   engineMoves: [],
+  lastGo: null,
+  longTasks: [],
+  gameAnalysisMs: null,
 };
-
-const board = Chessground($('board'), {
-  fen: START_FEN,
-  orientation: 'white',
-  movable: { free: false, color: 'white', showDests: true, events: { after: onUserMove } },
-  premovable: { enabled: false },
-  highlight: { lastMove: true, check: true },
-  animation: { duration: 150 },
-});
+try {
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) stats.longTasks.push({ start: Math.round(e.startTime), duration: Math.round(e.duration) });
+  }).observe({ type: 'longtask', buffered: true });
+} catch (e) {
+  // No long-task timing in this browser: the figures are only for tests.
+}
 
 const engine = new Engine('zorvek-worker.js', {
   onReady: engineReady,
-  onLine: engineLine,
+  onLine: (line) => session.line(line),
   onDead: engineDead,
 });
+const session = new EngineSession(engine, updateStatus);
+const board = new BoardView($('board'), $('promotion'), userMove);
+const movesView = new MovesView($('moves'), (id) => goTo(state.tree.find(id)));
+const graph = new GraphView($('graph'), (id) => goTo(state.tree.find(id)));
+const panel = new EnginePanel(playLine);
+const bar = new EvalBar($('eval-bar'));
+const editor = new EditorView(useSetup);
 
 function setMessage(text, isError = false) {
   $('message').textContent = text;
   $('message').className = isError ? 'error' : '';
 }
 
-function setStatus(text, dead = false) {
-  $('engine-status').textContent = text;
-  $('engine-status').className = dead ? 'dead' : '';
+function announce(text) {
+  $('announce').textContent = text;
+}
+
+function sound(kind) {
+  if (state.settings.sound) playSound(kind);
+}
+
+function moveSound(node) {
+  const game = new Chess(node.fen);
+  if (game.isGameOver()) sound('end');
+  else if (game.isCheck()) sound('check');
+  else sound(node.captured ? 'capture' : 'move');
 }
 
 // ---- The engine ----
 
 function engineReady() {
   if (stats.uciokMs === null) stats.uciokMs = Math.round(engine.uciokAt);
-  setStatus('Engine ready');
-  engine.send('ucinewgame');
-  // A search cut short by a dead worker starts again in the fresh one.
-  if (state.mode === 'analyse' && state.analysisWanted) startAnalysis();
-  else maybeEngineMove();
+  if (stats.readyMs === null) {
+    stats.readyMs = Math.round(performance.now());
+    setTimeout(registerServiceWorker, 0);
+  }
+  if (state.restartNotice) {
+    state.restartNotice = false;
+    setMessage('A fresh engine is ready.');
+  }
+  session.pump();
+  updateStatus();
 }
 
 function engineDead(reason) {
   stats.restarts++;
-  state.searches = [];
-  state.shown = null;
-  setStatus('Engine restarting', true);
+  session.dead();
+  state.restartNotice = true;
   setMessage(`The engine stopped (${reason}). A fresh one is starting.`, true);
-  updateButtons();
+  updateStatus();
 }
 
-function go(kind, fen, moves, limits) {
-  const search = { kind, fen, moves, startedAt: performance.now(), stopSentAt: null, deadline: Infinity };
-  search.rootFen = rootFenOf(fen, moves);
-  engine.send(`position fen ${fen}` + (moves.length ? ` moves ${moves.join(' ')}` : ''));
-  engine.send(`go ${limits}`);
-  state.searches.push(search);
-  state.shown = search;
-  clearInfo();
-  updateButtons();
-  return search;
+// The status line says what the session runs now, never what it ran.
+function updateStatus() {
+  const el = $('engine-status');
+  el.className = engine.ready ? '' : 'dead';
+  if (!engine.ready) el.textContent = stats.readyMs === null ? 'Starting the engine…' : 'Engine restarting';
+  else if (session.active('play')) el.textContent = 'Engine thinking';
+  else if (session.active('game')) el.textContent = 'Analysing the game';
+  else if (session.active('analyse')) el.textContent = 'Engine analysing';
+  else el.textContent = 'Engine ready';
+  $('stop').disabled = !session.active('analyse');
 }
 
-function rootFenOf(fen, moves) {
-  const g = new Chess(fen);
-  for (const m of moves) playEngineMove(g, m);
-  return g.fen();
+// ---- Showing a node ----
+
+const lastNode = () => {
+  let n = state.tree.root;
+  while (n.children.length) n = n.children[0];
+  return n;
+};
+
+function canMove() {
+  const node = state.current;
+  if (legalUci(node.fen).length === 0) return false;
+  if (state.mode === 'analyse') return !state.gameAnalysis;
+  return !state.play.result && node === lastNode() && turnOf(node) === state.play.human && !state.playSearch;
 }
 
-// How long past its own limit a search may go without a bestmove before the
-// worker counts as hung and is replaced.
-const GRACE_MS = 5000;
-
-function stopSearches() {
-  const live = state.searches.filter((s) => s.stopSentAt === null);
-  if (live.length === 0) return;
-  const now = performance.now();
-  for (const s of live) {
-    s.stopSentAt = now;
-    s.deadline = Math.min(s.deadline, now + GRACE_MS);
-  }
-  engine.send('stop');
+function goTo(node) {
+  if (!node || node === state.current) return;
+  state.current = node;
+  render();
+  restartAnalysis();
 }
 
-function engineLine(line) {
-  if (line.startsWith('bestmove ')) {
-    const search = state.searches.shift();
-    if (!search) return;
-    if (search.stopSentAt !== null) stats.lastStopLatencyMs = performance.now() - search.stopSentAt;
-    if (state.shown === search) state.shown = null;
-    const move = line.split(' ')[1];
-    if (search.kind === 'play') engineMoved(search, move);
-    else if (search.kind === 'analyse') analysisDone(move);
-    updateButtons();
+function render() {
+  const node = state.current;
+  const playing = state.mode === 'play';
+  document.body.dataset.mode = state.mode;
+  $('mode').value = state.mode;
+  board.show(node, canMove());
+  movesView.render(state.tree, node);
+  graph.render(state.tree, node);
+  if (!state.lines) bar.show(node.score, turnOf(node) === 'w');
+  $('result').textContent = playing ? state.play.result : state.tree.headers.Result && state.tree.headers.Result !== '*' ? state.tree.headers.Result : '';
+  $('take-back').disabled = !playing || state.tree.root.children.length === 0 || !!state.play.result;
+  $('resign').disabled = !playing || !!state.play.result;
+  // The tree stays as it is while a whole-game analysis walks its main line.
+  $('promote-variation').disabled = playing || !!state.gameAnalysis || state.tree.inMainline(node);
+  $('delete-variation').disabled = playing || !!state.gameAnalysis || !node.parent;
+  $('analyse-game').disabled = !!state.gameAnalysis || state.tree.root.children.length === 0;
+  $('thinking-toggle').hidden = !playing;
+  $('engine-panel').classList.toggle('hidden-thinking', playing && !state.settings.showThinking);
+  // The box shows the game unless the user is writing a game to import.
+  if (!$('pgn').dataset.edited) $('pgn').value = pgnText();
+  showClocks();
+  persist();
+}
+
+function persist() {
+  const at = state.tree.inMainline(state.current) ? state.current.ply - state.tree.root.ply : null;
+  save({
+    mode: state.mode,
+    pgn: writePgn(state.tree),
+    path: state.tree.uciPath(state.current),
+    settings: state.settings,
+    play: { ...state.play, clock: { ...state.play.clock, running: null } },
+  });
+  const movetext = state.tree.root.children.length ? writePgn(state.tree, { bare: true }).trim() : '';
+  const fenStart = state.tree.startFen;
+  const url = movetext
+    ? urlFor({ movetext: fenStart === START_FEN ? movetext : `[FEN "${fenStart}"]\n${movetext}`, at })
+    : urlFor({ fen: state.current.fen, start: START_FEN });
+  if (url !== location.pathname + location.search + location.hash) history.replaceState(null, '', url);
+}
+
+// ---- Analysis of the shown position ----
+
+function stopLines() {
+  if (state.lines) state.lines.stop();
+  state.lines = null;
+}
+
+function restartAnalysis() {
+  stopLines();
+  board.arrow(null);
+  const node = state.current;
+  if (state.mode !== 'analyse') {
+    if (!state.playSearch || node !== state.playSearch.node) panel.clear();
     return;
   }
-  // Lines come in the order of the searches: until a replaced search's
-  // bestmove has come, its last lines are still on their way.
-  const info = parseInfo(line);
-  if (info && state.shown && state.searches[0] === state.shown) showInfo(state.shown, info);
+  panel.clear();
+  bar.show(node.score, turnOf(node) === 'w');
+  if (!state.settings.engineOn || state.gameAnalysis) return;
+  const ending = state.tree.ending(node);
+  if (legalUci(node.fen).length === 0) {
+    setMessage(ending.kind === 'checkmate' ? `Checkmate: ${sideName(turnOf(node))} is mated.` : 'Stalemate: no legal move, a draw.');
+    return;
+  }
+  if (ending) setMessage(`A draw by ${ending.kind} in a game; the engine analyses on.`);
+  else if (!state.restartNotice) setMessage('');
+  const white = turnOf(node) === 'w';
+  const la = new LineAnalysis(
+    session,
+    { fen: state.tree.startFen, moves: state.tree.uciPath(node), rootFen: node.fen },
+    state.settings.lines,
+    (lines) => {
+      if (state.lines !== la) return;
+      for (const l of lines) if (l && l.depth) stats.maxDepth = Math.max(stats.maxDepth, l.depth);
+      stats.lineDepths = lines.map((l) => (l && !l.bound ? l.depth : 0));
+      panel.show(lines, node.fen, la.onlyMove);
+      board.arrow(lines[0]?.move);
+      bar.show(lines[0]?.score, white);
+    },
+  );
+  state.lines = la;
+  la.start();
+  updateStatus();
 }
 
-function clearInfo() {
-  for (const id of ['info-depth', 'info-score', 'info-nodes', 'info-nps']) $(id).textContent = '–';
-  $('info-pv').textContent = '';
+function analyseButton() {
+  const text = $('fen').value;
+  if (text.trim() !== '') {
+    const verdict = checkFen(text);
+    if (!verdict.ok) {
+      setMessage(`Not a position the engine can take: ${verdict.error}`, true);
+      return;
+    }
+    $('fen').value = '';
+    startAnalysisOf(new GameTree(verdict.fen));
+    return;
+  }
+  // The board's own position: the game stays as it is.
+  enterAnalysis();
+  state.settings.engineOn = true;
+  $('engine-on').checked = true;
+  render();
+  restartAnalysis();
 }
 
-function showInfo(search, info) {
-  const white = search.rootFen.split(' ')[1] === 'w';
-  // The depth of a line with a variation: an iteration that found its move.
-  if (info.depth !== undefined && info.pv) stats.maxDepth = Math.max(stats.maxDepth, info.depth);
-  if (info.depth !== undefined) {
-    $('info-depth').textContent = info.seldepth ? `${info.depth}/${info.seldepth}` : `${info.depth}`;
+function enterAnalysis() {
+  if (state.mode === 'analyse') return;
+  session.cancel(state.playSearch);
+  state.playSearch = null;
+  state.play.clock.running = null;
+  state.mode = 'analyse';
+}
+
+function startAnalysisOf(tree, at = tree.root) {
+  cancelGameAnalysis();
+  enterAnalysis();
+  state.tree = tree;
+  state.current = at;
+  render();
+  restartAnalysis();
+}
+
+function stopButton() {
+  const la = state.lines;
+  const best = la?.lines[0]?.move;
+  stopLines();
+  if (best) {
+    const m = new Chess(state.current.fen).moves({ verbose: true }).find((x) => x.from + x.to + (x.promotion || '') === best);
+    setMessage(`Analysis stopped. Best move: ${m ? m.san : best}.`);
+  } else setMessage('Analysis stopped.');
+  updateStatus();
+}
+
+// A click on a move of an engine line: the line up to it goes into the tree.
+function playLine(moves) {
+  if (state.mode !== 'analyse') return;
+  let node = state.current;
+  for (const uci of moves) {
+    const next = state.tree.play(node, uci);
+    if (!next) break;
+    node = next;
   }
-  if (info.score) {
-    const bound = info.bound === 'lowerbound' ? ' ≥' : info.bound === 'upperbound' ? ' ≤' : '';
-    $('info-score').textContent = scoreText(info.score, white) + bound;
+  goTo(node);
+}
+
+// ---- Whole-game analysis ----
+
+function analyseGame() {
+  if (state.tree.root.children.length === 0) return;
+  enterAnalysis();
+  stopLines();
+  const [kind, value] = $('budget').value.split(' ');
+  state.settings.budget = $('budget').value;
+  const budget = kind === 'depth' ? { depth: Number(value) } : { movetime: Number(value) };
+  $('game-progress').hidden = false;
+  $('cancel-game').disabled = false;
+  $('summary').textContent = '';
+  const ga = new GameAnalysis(
+    session,
+    state.tree,
+    budget,
+    (done, total) => {
+      $('game-progress').max = total;
+      $('game-progress').value = done;
+      setMessage(`Analysing the game: ${done} of ${total} positions.`);
+    },
+    (result) => {
+      state.gameAnalysis = null;
+      stats.gameAnalysisMs = Math.round(result.elapsedMs);
+      $('game-progress').hidden = true;
+      $('cancel-game').disabled = true;
+      for (const n of state.tree.mainline()) {
+        if (n.better) {
+          const m = new Chess(n.parent.fen).moves({ verbose: true }).find((x) => x.from + x.to + (x.promotion || '') === n.better);
+          n.betterSan = m?.san;
+        }
+      }
+      showSummary(result.summary);
+      setMessage(`The game is analysed (${(result.elapsedMs / 1000).toFixed(1)} s).`);
+      render();
+      setTimeout(restartAnalysis, 0);
+    },
+  );
+  state.gameAnalysis = ga;
+  render();
+  restartAnalysis();
+  ga.start();
+}
+
+function cancelGameAnalysis() {
+  if (!state.gameAnalysis) return;
+  state.gameAnalysis.cancel();
+  state.gameAnalysis = null;
+  $('game-progress').hidden = true;
+  $('cancel-game').disabled = true;
+}
+
+function showSummary(summary) {
+  const rows = ['w', 'b'].map((side) => {
+    const s = summary[side];
+    return `${sideName(side)}: average loss ${s.average.toFixed(1)} win-% points; inaccuracies ${s.inaccuracy}, mistakes ${s.mistake}, blunders ${s.blunder}`;
+  });
+  const box = $('summary');
+  box.replaceChildren(...rows.map((r) => Object.assign(document.createElement('p'), { textContent: r })));
+}
+
+// ---- Moves from the user ----
+
+function userMove(move) {
+  const from = state.current;
+  if (!canMove()) {
+    render();
+    return;
   }
-  if (info.nodes !== undefined) $('info-nodes').textContent = info.nodes.toLocaleString('en');
-  // The engine reports its speed from the first second on; before that the
-  // page works it out from the nodes and the time.
-  let nps = info.nps;
-  if (!nps && info.nodes !== undefined && info.time > 0) nps = (info.nodes * 1000) / info.time;
-  if (nps) $('info-nps').textContent = `${Math.round(nps / 1000).toLocaleString('en')} kN/s`;
-  if (info.pv && info.pv.length) $('info-pv').textContent = pvToSan(search.rootFen, info.pv);
+  const node = state.tree.play(from, move);
+  if (!node) {
+    render();
+    return false;
+  }
+  moveSound(node);
+  if (state.mode === 'analyse') {
+    goTo(node);
+    return true;
+  }
+  clockPunch(turnOf(from));
+  state.current = node;
+  checkEnd();
+  render();
+  maybeEngineMove();
+  return true;
+}
+
+function typedMove() {
+  const text = $('move-input').value.trim();
+  if (!text) return;
+  if (userMove(text)) {
+    $('move-input').value = '';
+    setMessage('');
+  } else setMessage(`Not a move you can play here: ${text}`, true);
 }
 
 // ---- Playing ----
 
-function humanToMove() {
-  return state.mode === 'play' && !state.result && state.game.turn() === state.human;
-}
-
-function legalDests(game) {
-  const dests = new Map();
-  for (const m of game.moves({ verbose: true })) {
-    if (!dests.has(m.from)) dests.set(m.from, []);
-    dests.get(m.from).push(m.to);
+function checkEnd() {
+  const p = state.play;
+  const end = lastNode();
+  const ending = state.tree.ending(end);
+  if (!ending) return;
+  p.result = ending.result;
+  p.termination = 'normal';
+  const loser = turnOf(end);
+  if (ending.kind === 'checkmate') {
+    p.reason = `${sideName(loser)} is checkmated.`;
+    setMessage(loser === p.human ? 'Checkmate: you lost.' : 'Checkmate: you won.');
+  } else {
+    p.reason = `Draw by ${ending.kind}.`;
+    setMessage(`Draw by ${ending.kind}.`);
   }
-  return dests;
+  p.clock.running = null;
+  announce(p.reason);
 }
 
-function syncBoard() {
-  const game = state.game;
-  const history = game.history({ verbose: true });
-  const last = history[history.length - 1];
-  const canMove = state.mode === 'analyse' ? true : humanToMove();
-  board.set({
-    fen: game.fen(),
-    turnColor: colourName(game.turn()),
-    check: game.isCheck(),
-    lastMove: last ? [last.from, last.to] : undefined,
-    movable: {
-      color: canMove ? colourName(game.turn()) : undefined,
-      dests: canMove ? legalDests(game) : new Map(),
-    },
-  });
-  showMoves();
-  showClocks();
-  updateButtons();
+function readSettings() {
+  const p = state.play;
+  const movetime = Number($('movetime').value);
+  const minutes = Number($('clock-minutes').value);
+  const increment = Number($('clock-increment').value);
+  const timeMode = $('time-mode').value;
+  if (timeMode === 'movetime' && !(movetime >= 0.1 && movetime <= 600)) return 'The time a move must be between 0.1 and 600 seconds.';
+  if (timeMode === 'clock' && !(minutes >= 0.5 && minutes <= 180)) return 'The clock must be between 0.5 and 180 minutes.';
+  if (timeMode === 'clock' && !(increment >= 0 && increment <= 60)) return 'The increment must be between 0 and 60 seconds.';
+  p.human = $('color').value;
+  p.level = Number($('level').value);
+  p.timeMode = timeMode;
+  p.movetime = movetime;
+  p.clockMinutes = minutes;
+  p.clock.increment = increment;
+  return null;
 }
 
-function onUserMove(from, to) {
-  let move = null;
-  try {
-    move = state.game.move({ from, to, promotion: $('promotion').value });
-  } catch (e) {
-    move = null;
-  }
-  if (!move) {
-    syncBoard();
+function newGame(fen = START_FEN) {
+  const problem = readSettings();
+  if (problem) {
+    setMessage(`${problem} The game was not started.`, true);
     return;
   }
-  if (state.mode === 'analyse') {
-    setMessage('');
-    syncBoard();
-    startAnalysis();
-    return;
-  }
-  clockPunch(move.color);
-  checkGameOver();
-  syncBoard();
+  cancelGameAnalysis();
+  stopLines();
+  session.cancelAll();
+  state.playSearch = null;
+  state.mode = 'play';
+  const p = state.play;
+  p.result = '';
+  p.reason = '';
+  p.termination = '';
+  const c = p.clock;
+  c.w = c.b = p.clockMinutes * 60000;
+  c.running = null;
+  state.tree = new GameTree(fen);
+  state.current = state.tree.root;
+  board.setOrientation(p.human === 'w' ? 'white' : 'black');
+  session.command('ucinewgame');
+  setMessage(turnOf(state.current) === p.human ? 'Your move.' : `Zorvek plays ${sideName(turnOf(state.current))}.`);
+  panel.clear();
+  checkEnd();
+  render();
+  restartAnalysis();
   maybeEngineMove();
 }
 
 function maybeEngineMove() {
-  if (state.mode !== 'play' || state.result || !engine.ready) return;
-  if (state.game.turn() === state.human) return;
-  if (state.searches.some((s) => s.kind === 'play')) return;
-  const game = state.game;
-  let limits;
-  if (state.timeMode === 'clock') {
-    clockRun(game.turn());
-    const c = state.clock;
-    const inc = Math.round(c.increment * 1000);
-    limits = `wtime ${Math.max(0, Math.round(c.w))} btime ${Math.max(0, Math.round(c.b))} winc ${inc} binc ${inc}`;
+  const p = state.play;
+  if (state.mode !== 'play' || p.result || state.playSearch) return;
+  const end = lastNode();
+  if (turnOf(end) === p.human) return;
+  const side = turnOf(end);
+  let go;
+  let budgetMs = 60000;
+  let subset = null;
+  if (p.level === FULL_STRENGTH) {
+    if (p.timeMode === 'clock') {
+      clockRun(side);
+      const c = p.clock;
+      const inc = Math.round(c.increment * 1000);
+      go = `wtime ${Math.max(0, Math.round(c.w))} btime ${Math.max(0, Math.round(c.b))} winc ${inc} binc ${inc}`;
+      budgetMs = clockNow(side);
+    } else {
+      go = `movetime ${Math.round(p.movetime * 1000)}`;
+      budgetMs = p.movetime * 1000;
+    }
   } else {
-    limits = `movetime ${Math.max(1, Math.round(state.movetime * 1000))}`;
+    clockRun(side);
+    ({ go, subset } = levelGo(p.level, legalUci(end.fen), null));
   }
-  const search = go('play', state.startFen, uciMoves(game), limits);
-  search.ply = game.history().length;
-  const budget = state.timeMode === 'clock' ? clockNow(game.turn()) : state.movetime * 1000;
-  search.deadline = performance.now() + budget + GRACE_MS;
-  setStatus('Engine thinking');
+  stats.lastGo = { go, subset, fen: end.fen };
+  const search = session.start({
+    fen: state.tree.startFen,
+    moves: state.tree.uciPath(end),
+    go,
+    budgetMs,
+    purpose: 'play',
+    node: end,
+    onInfo: (info) => {
+      if (!state.settings.showThinking || state.current !== end || !info.pv || !info.score) return;
+      panel.show([{ ...info, move: info.pv[0] }], end.fen, legalUci(end.fen).length === 1);
+    },
+    onDone: (best) => engineMoved(search, best),
+  });
+  state.playSearch = search;
+  render();
 }
 
 function engineMoved(search, uci) {
-  setStatus('Engine ready');
-  if (state.mode !== 'play' || state.result || search.ply !== state.game.history().length) return;
-  const move = playEngineMove(state.game, uci);
-  if (!move) {
+  if (state.playSearch !== search) return;
+  state.playSearch = null;
+  const end = search.node;
+  if (state.mode !== 'play' || state.play.result || lastNode() !== end) return;
+  const node = state.tree.play(end, uci);
+  if (!node) {
     setMessage(`The engine answered ${uci}, which is not a legal move here.`, true);
     return;
   }
   stats.engineMoves.push(uci);
-  clockPunch(move.color);
-  checkGameOver();
-  syncBoard();
-}
-
-function newGame() {
-  stopSearches();
-  for (const s of state.searches) s.kind = 'discard';
-  state.mode = 'play';
-  state.analysisWanted = false;
-  state.human = $('color').value;
-  state.timeMode = $('time-mode').value;
-  state.movetime = Number($('movetime').value) || 2;
-  state.startFen = START_FEN;
-  state.game = new Chess();
-  state.result = '';
-  const c = state.clock;
-  c.w = c.b = Math.max(0.5, Number($('clock-minutes').value) || 5) * 60000;
-  c.increment = Math.max(0, Number($('clock-increment').value) || 0);
-  c.running = null;
-  c.flagged = null;
-  board.set({ orientation: colourName(state.human) });
-  engine.send('ucinewgame');
-  setMessage(state.human === 'w' ? 'Your move.' : 'Zorvek plays White.');
-  clearInfo();
-  syncBoard();
-  maybeEngineMove();
+  announce(`Zorvek plays ${node.san}.`);
+  moveSound(node);
+  clockPunch(turnOf(end));
+  const follow = state.current === end;
+  if (follow) state.current = node;
+  checkEnd();
+  render();
+  if (follow) restartAnalysis();
 }
 
 function takeBack() {
   if (state.mode !== 'play') return;
-  const thinking = state.searches.some((s) => s.kind === 'play');
-  stopSearches();
-  for (const s of state.searches) s.kind = 'discard';
-  const game = state.game;
+  session.cancel(state.playSearch);
+  state.playSearch = null;
+  const p = state.play;
+  let end = lastNode();
   // Back to the last position where it was your move, before your last move.
-  if (thinking || game.turn() === state.human) game.undo();
-  if (game.turn() !== state.human) game.undo();
-  state.result = '';
+  if (end.parent && turnOf(end) === p.human) end = state.tree.remove(end);
+  if (end.parent && turnOf(end) !== p.human) end = state.tree.remove(end);
+  p.result = '';
+  p.reason = '';
   // The discarded think is not charged; the side to move's clock runs again.
-  state.clock.running = null;
-  clockRun(game.turn());
+  p.clock.running = null;
+  clockRun(turnOf(end));
+  state.current = end;
   setMessage('Move taken back.');
-  syncBoard();
+  panel.clear();
+  render();
   maybeEngineMove();
 }
 
-function checkGameOver() {
-  const game = state.game;
-  if (!game.isGameOver()) return;
-  const mover = game.turn() === 'w' ? 'White' : 'Black';
-  if (game.isCheckmate()) {
-    state.result = game.turn() === 'w' ? '0-1' : '1-0';
-    setMessage(`Checkmate: ${mover} is mated.`);
-  } else {
-    state.result = '1/2-1/2';
-    let why = 'draw';
-    if (game.isStalemate()) why = 'stalemate';
-    else if (game.isThreefoldRepetition()) why = 'threefold repetition';
-    else if (game.isInsufficientMaterial()) why = 'insufficient material';
-    else why = 'fifty-move rule';
-    setMessage(`Draw by ${why}.`);
-  }
-  state.clock.running = null;
+function resign() {
+  const p = state.play;
+  if (state.mode !== 'play' || p.result) return;
+  session.cancel(state.playSearch);
+  state.playSearch = null;
+  p.result = p.human === 'w' ? '0-1' : '1-0';
+  p.reason = `${sideName(p.human)} resigns.`;
+  p.termination = 'normal';
+  p.clock.running = null;
+  setMessage('You resigned: you lost.');
+  sound('end');
+  render();
 }
 
 // ---- Clocks ----
 
 function clockNow(side) {
-  const c = state.clock;
+  const c = state.play.clock;
   let t = c[side];
   if (c.running === side) t -= performance.now() - c.since;
   return t;
 }
 
 function clockRun(side) {
-  const c = state.clock;
-  if (state.timeMode !== 'clock' || state.result) return;
+  const c = state.play.clock;
+  if (state.play.timeMode !== 'clock' || state.play.result) return;
   if (c.running !== side) {
     c.running = side;
     c.since = performance.now();
@@ -328,12 +589,12 @@ function clockRun(side) {
 
 // The side that just moved stops its clock and gets its increment.
 function clockPunch(side) {
-  const c = state.clock;
-  if (state.timeMode !== 'clock') return;
+  const c = state.play.clock;
+  if (state.play.timeMode !== 'clock') return;
   if (c.running === side) c[side] = clockNow(side);
   c[side] += c.increment * 1000;
   c.running = null;
-  if (!state.game.isGameOver()) clockRun(state.game.turn());
+  if (!state.tree.ending(lastNode())) clockRun(side === 'w' ? 'b' : 'w');
 }
 
 function clockText(ms) {
@@ -344,17 +605,19 @@ function clockText(ms) {
 }
 
 function showClocks() {
-  const top = board.state.orientation === 'white' ? 'b' : 'w';
+  const top = board.orientation === 'white' ? 'b' : 'w';
   const bottom = top === 'w' ? 'b' : 'w';
+  const p = state.play;
   for (const [id, side] of [
     ['clock-top', top],
     ['clock-bottom', bottom],
   ]) {
     const el = $(id);
-    const who = state.mode === 'play' ? (side === state.human ? 'You' : 'Zorvek') : side === 'w' ? 'White' : 'Black';
-    if (state.mode === 'play' && state.timeMode === 'clock') {
+    const playing = state.mode === 'play';
+    const who = playing ? (side === p.human ? 'You' : 'Zorvek') : sideName(side);
+    if (playing && p.timeMode === 'clock') {
       el.textContent = `${who} ${clockText(clockNow(side))}`;
-      el.className = 'clock' + (state.clock.running === side ? ' running' : '') + (state.clock.flagged === side ? ' flagged' : '');
+      el.className = 'clock' + (p.clock.running === side ? ' running' : '') + (p.termination === 'time forfeit' && clockNow(side) <= 0 ? ' flagged' : '');
     } else {
       el.textContent = who;
       el.className = 'clock';
@@ -363,175 +626,321 @@ function showClocks() {
 }
 
 setInterval(() => {
-  if (engine.ready && state.searches.some((s) => performance.now() > s.deadline)) {
+  if (engine.ready && session.overdue()) {
     engine.died('no bestmove in time');
     return;
   }
-  const c = state.clock;
-  if (state.mode === 'play' && state.timeMode === 'clock' && c.running && !state.result) {
+  const p = state.play;
+  const c = p.clock;
+  if (state.mode === 'play' && p.timeMode === 'clock' && c.running && !p.result) {
     const side = c.running;
     if (clockNow(side) <= 0) {
       c[side] = 0;
-      c.flagged = side;
       c.running = null;
-      state.result = side === 'w' ? '0-1' : '1-0';
-      setMessage(`${side === state.human ? 'You' : 'Zorvek'} ran out of time.`);
-      stopSearches();
-      for (const s of state.searches) s.kind = 'discard';
-      syncBoard();
+      p.result = side === 'w' ? '0-1' : '1-0';
+      p.termination = 'time forfeit';
+      p.reason = `${sideName(side)} lost on time.`;
+      setMessage(side === p.human ? 'You ran out of time: you lost.' : 'Zorvek ran out of time: you won.');
+      session.cancel(state.playSearch);
+      state.playSearch = null;
+      render();
     }
   }
   showClocks();
 }, 100);
 
-// ---- Analysis ----
-
-function analyse() {
-  const text = $('fen').value;
-  let fen = state.game.fen();
-  if (text.trim() !== '') {
-    const verdict = checkFen(text);
-    if (!verdict.ok) {
-      setMessage(`Not a position the engine can take: ${verdict.error}`, true);
-      return;
-    }
-    fen = verdict.fen;
-  }
-  stopSearches();
-  for (const s of state.searches) s.kind = 'discard';
-  state.mode = 'analyse';
-  state.result = '';
-  state.clock.running = null;
-  state.startFen = fen;
-  state.game = new Chess(fen);
-  syncBoard();
-  startAnalysis();
-}
-
-function startAnalysis() {
-  state.analysisWanted = true;
-  stopSearches();
-  for (const s of state.searches) s.kind = 'discard';
-  if (!engine.ready) return;
-  if (state.game.isGameOver()) {
-    state.analysisWanted = false;
-    setMessage(state.game.isCheckmate() ? 'Checkmate: nothing to analyse.' : 'No legal move left: a draw.');
-    updateButtons();
-    return;
-  }
-  setMessage('Analysing… (Stop ends it)');
-  go('analyse', state.startFen, uciMoves(state.game), 'infinite');
-  setStatus('Engine analysing');
-}
-
-function stopAnalysis() {
-  state.analysisWanted = false;
-  stopSearches();
-}
-
-function analysisDone(move) {
-  setStatus('Engine ready');
-  const game = new Chess(state.game.fen());
-  const played = playEngineMove(game, move);
-  setMessage(played ? `Analysis stopped. Best move: ${played.san}.` : 'Analysis stopped.');
-}
-
-// ---- Moves, PGN, buttons ----
-
-function showMoves() {
-  const list = $('moves');
-  list.textContent = '';
-  const history = state.game.history();
-  const first = new Chess(state.startFen || START_FEN).turn();
-  let i = 0;
-  if (first === 'b' && history.length) {
-    const li = document.createElement('li');
-    li.textContent = `… ${history[0]}`;
-    list.appendChild(li);
-    i = 1;
-  }
-  for (; i < history.length; i += 2) {
-    const li = document.createElement('li');
-    li.textContent = history.slice(i, i + 2).join(' ');
-    list.appendChild(li);
-  }
-  $('result').textContent = state.result;
-  $('pgn').value = pgnText();
-}
+// ---- PGN, FEN, setup ----
 
 function pgnText() {
-  const game = new Chess();
-  const start = state.startFen || START_FEN;
-  if (start !== START_FEN) game.load(start);
-  for (const m of state.game.history({ verbose: true })) game.move(m.san);
+  const t = state.tree;
+  const p = state.play;
+  const playing = state.mode === 'play';
   const date = new Date().toISOString().slice(0, 10).replace(/-/g, '.');
-  const you = 'You';
-  game.setHeader('Event', state.mode === 'play' ? 'Game against Zorvek' : 'Analysis');
-  game.setHeader('Site', 'Browser');
-  game.setHeader('Date', date);
-  game.setHeader('White', state.mode === 'play' ? (state.human === 'w' ? you : 'Zorvek 2.1') : '?');
-  game.setHeader('Black', state.mode === 'play' ? (state.human === 'b' ? you : 'Zorvek 2.1') : '?');
-  game.setHeader('Result', state.result || '*');
-  if (start !== START_FEN) {
-    game.setHeader('SetUp', '1');
-    game.setHeader('FEN', start);
+  const headers = { Event: t.headers.Event || (playing ? 'Game against Zorvek' : 'Analysis'), Site: t.headers.Site || 'Browser', Date: t.headers.Date || date };
+  if (playing) {
+    headers.White = p.human === 'w' ? 'You' : ENGINE_NAME;
+    headers.Black = p.human === 'b' ? 'You' : ENGINE_NAME;
+    headers.TimeControl = p.level === FULL_STRENGTH && p.timeMode === 'clock' ? `${Math.round(p.clockMinutes * 60)}+${p.clock.increment}` : '-';
+    if (p.level !== FULL_STRENGTH) headers.ZorvekLevel = String(p.level);
+    if (p.termination) headers.Termination = p.termination;
   }
-  return game.pgn();
+  const tree = Object.create(t);
+  tree.headers = { ...t.headers, ...headers };
+  return writePgn(tree, playing ? { result: p.result || '*', endComment: p.reason } : {});
 }
 
-async function copyPgn() {
-  const text = pgnText();
-  $('pgn').value = text;
+async function copyText(text, what) {
+  if (what === 'PGN') {
+    delete $('pgn').dataset.edited;
+    $('pgn').value = text;
+  }
   try {
     await navigator.clipboard.writeText(text);
-    setMessage('PGN copied.');
+    setMessage(`${what} copied.`);
   } catch (e) {
     // No clipboard (an insecure page, say): the text is there to copy by hand.
-    $('pgn-box').open = true;
-    $('pgn').select();
-    setMessage('Copy the PGN from the box below.');
+    if (what === 'PGN') {
+      $('pgn-box').open = true;
+      $('pgn').select();
+    } else {
+      $('fen').value = text;
+      $('fen').select();
+    }
+    setMessage(`Copy the ${what} from the box below.`);
   }
 }
 
-function updateButtons() {
-  const analysing = state.searches.some((s) => s.kind === 'analyse' && s.stopSentAt === null);
-  $('stop').disabled = !analysing;
-  $('take-back').disabled = state.mode !== 'play' || state.game.history().length === 0;
+function downloadPgn() {
+  const url = URL.createObjectURL(new Blob([pgnText()], { type: 'application/x-chess-pgn' }));
+  const a = Object.assign(document.createElement('a'), { href: url, download: 'zorvek.pgn' });
+  document.body.append(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
 }
 
-$('new-game').addEventListener('click', newGame);
-$('take-back').addEventListener('click', takeBack);
-$('flip').addEventListener('click', () => {
-  board.toggleOrientation();
+function importPgn(text) {
+  let tree;
+  try {
+    tree = readPgn(text);
+  } catch (e) {
+    if (!(e instanceof PgnError)) throw e;
+    setMessage(`Not a game in PGN: ${e.message}`, true);
+    return false;
+  }
+  delete $('pgn').dataset.edited;
+  startAnalysisOf(tree, tree.root);
+  setMessage(`Game loaded: ${tree.mainline().length} plies.`);
+  return true;
+}
+
+function useSetup(fen, how) {
+  if (how === 'play') newGame(fen);
+  else startAnalysisOf(new GameTree(fen));
+}
+
+// ---- Controls ----
+
+function keyNavigation(e) {
+  if (e.target.closest('input, textarea, select') || e.altKey || e.ctrlKey || e.metaKey) return;
+  const node = state.current;
+  const siblings = node.parent ? node.parent.children : [node];
+  const i = siblings.indexOf(node);
+  const target = {
+    ArrowLeft: node.parent,
+    ArrowRight: node.children[0],
+    Home: state.tree.root,
+    End: (() => {
+      let n = node;
+      while (n.children.length) n = n.children[0];
+      return n;
+    })(),
+    ArrowUp: siblings[i - 1],
+    ArrowDown: siblings[i + 1],
+  }[e.key];
+  if (e.key in { ArrowLeft: 1, ArrowRight: 1, Home: 1, End: 1, ArrowUp: 1, ArrowDown: 1 }) {
+    e.preventDefault();
+    if (target) goTo(target);
+  }
+}
+
+function applyTheme() {
+  const t = state.settings.theme;
+  if (t === 'auto') delete document.documentElement.dataset.theme;
+  else document.documentElement.dataset.theme = t;
+  $('theme').value = t;
+}
+
+const on = (id, event, f) => $(id).addEventListener(event, f);
+on('new-game', 'click', () => newGame());
+on('take-back', 'click', takeBack);
+on('resign', 'click', resign);
+on('flip', 'click', () => {
+  board.flip();
   showClocks();
 });
-$('copy-pgn').addEventListener('click', copyPgn);
-$('analyse').addEventListener('click', analyse);
-$('stop').addEventListener('click', stopAnalysis);
-$('fen').addEventListener('keydown', (e) => {
-  if (e.key === 'Enter') analyse();
-});
-$('time-mode').addEventListener('change', () => {
+on('copy-pgn', 'click', () => copyText(pgnText(), 'PGN'));
+on('copy-fen', 'click', () => copyText(state.current.fen, 'FEN'));
+on('download-pgn', 'click', downloadPgn);
+on('analyse', 'click', analyseButton);
+on('stop', 'click', stopButton);
+on('fen', 'keydown', (e) => e.key === 'Enter' && analyseButton());
+on('move-input', 'keydown', (e) => e.key === 'Enter' && typedMove());
+on('time-mode', 'change', () => {
   const clock = $('time-mode').value === 'clock';
   $('clock-settings').hidden = !clock;
   $('movetime-settings').hidden = clock;
 });
+on('mode', 'change', () => {
+  if ($('mode').value === 'analyse') analyseButton();
+  else newGame();
+});
+on('engine-on', 'change', () => {
+  state.settings.engineOn = $('engine-on').checked;
+  restartAnalysis();
+  persist();
+});
+on('lines', 'change', () => {
+  state.settings.lines = Number($('lines').value);
+  restartAnalysis();
+  persist();
+});
+on('show-thinking', 'change', () => {
+  state.settings.showThinking = $('show-thinking').checked;
+  if (!state.settings.showThinking) panel.clear();
+  render();
+});
+on('sound', 'change', () => {
+  state.settings.sound = $('sound').checked;
+  persist();
+});
+on('theme', 'change', () => {
+  state.settings.theme = $('theme').value;
+  applyTheme();
+  persist();
+});
+on('analyse-game', 'click', analyseGame);
+on('cancel-game', 'click', () => {
+  cancelGameAnalysis();
+  render();
+  restartAnalysis();
+  setMessage('Whole-game analysis cancelled.');
+});
+on('promote-variation', 'click', () => {
+  if (state.tree.promote(state.current)) render();
+});
+on('delete-variation', 'click', () => {
+  if (!state.current.parent) return;
+  state.current = state.tree.remove(state.current);
+  render();
+  restartAnalysis();
+});
+on('open-editor', 'click', () => editor.open(state.current.fen));
+on('play-here', 'click', () => newGame(state.current.fen));
+on('pgn', 'input', () => ($('pgn').dataset.edited = '1'));
+on('import-pgn', 'click', () => importPgn($('pgn').value));
+on('pgn-file', 'change', async () => {
+  const file = $('pgn-file').files[0];
+  if (file) importPgn(await file.text());
+});
+document.addEventListener('keydown', keyNavigation);
+
+// ---- Start: the link, else what was kept, else a new game ----
+
+function restore() {
+  const saved = loadSaved();
+  if (saved?.settings) Object.assign(state.settings, saved.settings);
+  applyTheme();
+  $('engine-on').checked = state.settings.engineOn;
+  $('lines').value = String(state.settings.lines);
+  $('show-thinking').checked = state.settings.showThinking;
+  $('sound').checked = state.settings.sound;
+  $('budget').value = state.settings.budget;
+  if (!$('budget').value) $('budget').value = 'movetime 500';
+  const link = fromUrl();
+  if (link) {
+    try {
+      if (link.pgn !== null) {
+        const tree = readPgn(link.pgn);
+        const line = tree.mainline();
+        const at = link.at === null ? tree.root : link.at === 0 ? tree.root : line[Math.min(line.length, link.at) - 1];
+        startAnalysisOf(tree, at || tree.root);
+        return;
+      }
+      const verdict = checkFen(link.fen);
+      if (verdict.ok) {
+        startAnalysisOf(new GameTree(verdict.fen));
+        return;
+      }
+      setMessage(`The link's position is not one the engine can take: ${verdict.error}`, true);
+    } catch (e) {
+      setMessage(`The link's game could not be read: ${e.message}`, true);
+    }
+  }
+  if (saved?.pgn) {
+    try {
+      const tree = readPgn(saved.pgn);
+      let node = tree.root;
+      for (const uci of saved.path || []) node = node.children.find((c) => c.uci === uci) || node;
+      if (saved.play) {
+        Object.assign(state.play, saved.play);
+        $('color').value = state.play.human;
+        $('level').value = String(state.play.level);
+        $('time-mode').value = state.play.timeMode;
+        $('movetime').value = String(state.play.movetime);
+        $('clock-minutes').value = String(state.play.clockMinutes);
+        $('clock-increment').value = String(state.play.clock.increment);
+        $('time-mode').dispatchEvent(new Event('change'));
+      }
+      if (saved.mode === 'play') {
+        state.mode = 'play';
+        state.tree = tree;
+        state.current = lastNode();
+        board.setOrientation(state.play.human === 'w' ? 'white' : 'black');
+        render();
+        maybeEngineMove();
+      } else startAnalysisOf(tree, node);
+      return;
+    } catch (e) {
+      // A kept game that no longer reads: start afresh.
+    }
+  }
+  newGame();
+}
+
+$('version').textContent = VERSION;
+// The board is drawn in this task, the game restored in the next: two
+// short tasks rather than one long one while the worker starts.
+let started = false;
+setTimeout(() => {
+  restore();
+  started = true;
+}, 0);
+
+stats.scriptMs = Math.round(performance.now() - scriptStart);
+stats.scriptStartMs = Math.round(scriptStart);
+
+// The service worker fetches every file of the page to keep them: only
+// after the engine is up, so that its wasm is not fetched twice at once.
+function registerServiceWorker() {
+  if (!('serviceWorker' in navigator) || !(location.protocol === 'https:' || ['localhost', '127.0.0.1'].includes(location.hostname))) return;
+  navigator.serviceWorker.register('sw.js').catch(() => {});
+}
 
 window.zorvekPage = {
+  get started() {
+    return started;
+  },
   stats,
   engine,
+  session,
+  get tree() {
+    return state.tree;
+  },
+  get current() {
+    return state.current;
+  },
+  get mode() {
+    return state.mode;
+  },
+  get play() {
+    return state.play;
+  },
   get fen() {
-    return state.game.fen();
+    return state.current.fen;
   },
   get history() {
-    return state.game.history({ verbose: true }).map((m) => m.from + m.to + (m.promotion || ''));
+    return state.tree.mainline().map((n) => n.uci);
   },
   get searching() {
-    return state.searches.length > 0;
+    return session.busy;
   },
   get result() {
-    return state.result;
+    return state.play.result;
+  },
+  goTo: (id) => goTo(state.tree.find(id)),
+  importPgn,
+  get gameAnalysing() {
+    return !!state.gameAnalysis;
   },
 };
-
-newGame();

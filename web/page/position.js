@@ -119,3 +119,43 @@ export function playEngineMove(game, uci) {
 export function uciMoves(game) {
   return game.history({ verbose: true }).map((m) => m.from + m.to + (m.promotion || ''));
 }
+
+// A position from the editor's fields: the FEN when it is a legal position
+// to start from, or why not. Castling needs the king and rook on their
+// squares; an en passant square needs the pawn that just went past it.
+export function setupFen(placement, turn, castling, ep) {
+  const rows = placement.split('/');
+  const at = (sq) => {
+    const rank = 8 - Number(sq[1]);
+    let file = 0;
+    for (const ch of rows[rank] || '') {
+      if (/\d/.test(ch)) file += Number(ch);
+      else {
+        if (file === sq.charCodeAt(0) - 97) return ch;
+        file++;
+      }
+    }
+    return null;
+  };
+  const rights = ['K', 'Q', 'k', 'q'].filter((c) => castling.includes(c)).join('') || '-';
+  const needs = { K: ['e1', 'K', 'h1', 'R'], Q: ['e1', 'K', 'a1', 'R'], k: ['e8', 'k', 'h8', 'r'], q: ['e8', 'k', 'a8', 'r'] };
+  for (const c of rights.replace('-', '')) {
+    const [ks, k, rs, r] = needs[c];
+    if (at(ks) !== k || at(rs) !== r) return { ok: false, error: `Castling ${c} needs the king on ${ks} and the rook on ${rs}.` };
+  }
+  let square = String(ep || '').trim().toLowerCase() || '-';
+  if (square !== '-') {
+    const rank = turn === 'w' ? '6' : '3';
+    if (!/^[a-h][36]$/.test(square) || square[1] !== rank) return { ok: false, error: `An en passant square must be on rank ${rank} with ${turn === 'w' ? 'White' : 'Black'} to move.` };
+    const pawnSq = square[0] + (turn === 'w' ? '5' : '4');
+    const fromSq = square[0] + (turn === 'w' ? '7' : '2');
+    if (at(pawnSq) !== (turn === 'w' ? 'p' : 'P') || at(square) || at(fromSq)) {
+      return { ok: false, error: `En passant on ${square} needs a pawn on ${pawnSq} that just came from ${fromSq}.` };
+    }
+  }
+  const verdict = checkFen(`${placement} ${turn} ${rights} ${square} 0 1`);
+  if (!verdict.ok) return verdict;
+  // chess.js drops an en passant square no capture can use; the editor keeps
+  // what was asked for when it is sound.
+  return { ok: true, fen: `${placement} ${turn} ${rights} ${square} 0 1` };
+}
