@@ -91,3 +91,9 @@ bool console_input_line_waiting(const console_source_t* source) {
   }
   return true;
 }
+
+void console_input_reset() {
+  input_start = input_end = input_scanned = 0;
+  input_newline = nullptr;
+  input_eof = false;
+}

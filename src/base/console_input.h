@@ -21,3 +21,6 @@ bool console_input_read_line(const console_source_t* source, char** line);
 // or the end of input, has arrived. Takes in what the source has ready; a
 // partial line alone does not count, since reading it would wait for its end.
 bool console_input_line_waiting(const console_source_t* source);
+// Drops whatever was read and forgets an end of input: for a test that puts
+// a new stream on the descriptor the console reads.
+void console_input_reset();

@@ -75,7 +75,9 @@ FILE* book_open_regular(const char* path) {
 
 book_t book = {nullptr, 0};
 
+// Closes a book left open, so that a second start-up leaks nothing.
 void book_init() {
+  if (book.file != nullptr) fclose(book.file);
   book.file = nullptr;
   book.size = 0;
 }
@@ -83,7 +85,6 @@ void book_init() {
 void book_open(const char* path) {
   // Opening again replaces the current book, so a failed open leaves no
   // book rather than the previous one.
-  if (book.file != nullptr) fclose(book.file);
   book_init();
 
   FILE* file = book_open_regular(path);

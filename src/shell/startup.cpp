@@ -40,3 +40,14 @@ void startup_option_tables(hash_table_t* table, eval_state_t* eval) {
   pst_fill(&weights);
   if (eval != nullptr) eval_state_alloc(eval, &weights);
 }
+
+void startup_search(search_context_t* ctx, hash_table_t* table) {
+  hash_init(table);
+  search_context_init(ctx, table);
+  startup_option_tables(table, &ctx->eval);
+}
+
+void startup_search_release(search_context_t* ctx, hash_table_t* table) {
+  eval_state_free(&ctx->eval);
+  hash_free(table);
+}

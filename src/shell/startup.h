@@ -5,6 +5,7 @@
 
 #include "eval/eval.h"
 #include "eval/weights.h"
+#include "search/context.h"
 #include "search/hash.h"
 
 // option_init, then every constant table in its fixed order, and the book
@@ -20,3 +21,9 @@ void startup_late_tables(hash_table_t* table, eval_state_t* eval);
 // state with those weights. The companion calls it, since none of its
 // commands reads the book; either pointer may be null.
 void startup_option_tables(hash_table_t* table, eval_state_t* eval);
+// A search of the caller's own (the bench's, a test's): the context on
+// `table`, reading no input and reporting nothing, with the table and the
+// evaluation state set up from the options as a record's one-time
+// initialisation sets up its own. Released with startup_search_release.
+void startup_search(search_context_t* ctx, hash_table_t* table);
+void startup_search_release(search_context_t* ctx, hash_table_t* table);

@@ -1,5 +1,4 @@
 #include "shell/uci.h"
-#include "position/move_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "position/move_text.h"
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/search.h"

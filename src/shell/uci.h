@@ -19,7 +19,10 @@ struct uci_state_t {
 // commands run (its request's board is the game board), the table it
 // searches with and the console its lines come from and go to. The engine
 // has one; a test, a fuzz harness, the browser worker or a batch worker
-// builds its own with uci_engine_init.
+// builds its own with uci_engine_init. The option table and the piece-square
+// table stay the process's: records that search side by side must be given
+// the same options before the first of them is initialised (a record whose
+// weights differ refills the piece-square table under the others' boards).
 struct uci_engine_t {
   uci_state_t state;
   search_context_t search;

@@ -63,10 +63,8 @@ int tool_bench(int argc, char** argv) {
   // A search of its own, reading no input (the companion has none to give)
   // and reporting nothing: its lines are not the bench's output.
   hash_table_t table;
-  hash_init(&table);
   search_context_t* ctx = (search_context_t*)util_malloc(sizeof(search_context_t));
-  search_context_init(ctx, &table);
-  startup_option_tables(&table, &ctx->eval);
+  startup_search(ctx, &table);
   long long total = 0;
   double start = clock_wall_seconds();
   int count = (int)(sizeof(bench_positions) / sizeof(bench_positions[0]));
@@ -88,9 +86,8 @@ int tool_bench(int argc, char** argv) {
     printf("position %2d: nodes %lld bestmove %s\n", i + 1, (long long)ctx->stats.node_count, move_text);
     total += ctx->stats.node_count;
   }
-  eval_state_free(&ctx->eval);
+  startup_search_release(ctx, &table);
   util_free(ctx);
-  hash_free(&table);
   double elapsed = clock_wall_seconds() - start;
   double ms = elapsed * 1000.0;
   printf("bench: nodes %lld time %.0f nps %.0f\n", total, ms, elapsed > 0 ? (double)total / elapsed : 0.0);

@@ -7,6 +7,7 @@
 
 #include "base/clock.h"
 #include "base/console.h"
+#include "base/console_input.h"
 #include "base/util.h"
 #include "support/file_lines.h"
 
@@ -133,12 +134,15 @@ class StdinPipe : public ::testing::Test {
     ASSERT_EQ(pipe(fds_), 0);
     ASSERT_EQ(dup2(fds_[0], 0), 0);
     close(fds_[0]);
+    // A new stream: nothing of an earlier test's input is kept.
+    console_input_reset();
   }
   void TearDown() override {
     if (fds_[1] >= 0) close(fds_[1]);
     dup2(saved_stdin_, 0);
     close(saved_stdin_);
     clearerr(stdin);
+    console_input_reset();
   }
   void close_writer() {
     close(fds_[1]);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -24,18 +25,27 @@ struct outcome_t {
 
 // A search of `fen` to `depth` in a fresh context, its best-line reports
 // counted by a reporter of its own.
-outcome_t search_alone(const char* fen, int depth) {
+struct counted_search_t {
   test_search_t search;
   int best_lines = 0;
-  search.ctx->reporter = {[](void* user, const search_report_t* r) {
-                            if (r->kind == REPORT_BEST_LINE) ++*(int*)user;
-                          },
-                          &best_lines};
-  search.run(fen, depth);
-  const search_context_t* ctx = search.ctx;
-  outcome_t o{ctx->stats.node_count, ctx->best.move, ctx->best.value, ctx->best.depth, {}, best_lines};
-  for (const uint16_t* m = ctx->best.pv; *m != move_none; m++) o.pv.push_back(*m);
-  return o;
+  counted_search_t() {
+    search.ctx->reporter = {[](void* user, const search_report_t* r) {
+                              if (r->kind == REPORT_BEST_LINE) ++*(int*)user;
+                            },
+                            &best_lines};
+  }
+  outcome_t run(const char* fen, int depth) {
+    search.run(fen, depth);
+    const search_context_t* ctx = search.ctx;
+    outcome_t o{ctx->stats.node_count, ctx->best.move, ctx->best.value, ctx->best.depth, {}, best_lines};
+    for (const uint16_t* m = ctx->best.pv; *m != move_none; m++) o.pv.push_back(*m);
+    return o;
+  }
+};
+
+outcome_t search_alone(const char* fen, int depth) {
+  counted_search_t s;
+  return s.run(fen, depth);
 }
 
 void expect_same(const outcome_t& a, const outcome_t& b, const char* fen) {
@@ -55,9 +65,17 @@ TEST(ParallelSearch, TwoThreadsGiveWhatEachGivesAlone) {
   outcome_t alone[2];
   for (int i = 0; i < 2; i++) alone[i] = search_alone(fens[i], depths[i]);
 
+  // Both contexts made first and both threads let go at once, so the two
+  // searches run side by side rather than one after the other.
+  counted_search_t searches[2];
   outcome_t together[2];
-  std::thread first([&] { together[0] = search_alone(fens[0], depths[0]); });
-  std::thread second([&] { together[1] = search_alone(fens[1], depths[1]); });
+  std::latch start(2);
+  auto worker = [&](int i) {
+    start.arrive_and_wait();
+    together[i] = searches[i].run(fens[i], depths[i]);
+  };
+  std::thread first(worker, 0);
+  std::thread second(worker, 1);
   first.join();
   second.join();
   for (int i = 0; i < 2; i++) expect_same(together[i], alone[i], fens[i]);

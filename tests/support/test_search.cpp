@@ -5,16 +5,13 @@
 #include "shell/startup.h"
 
 test_search_t::test_search_t() {
-  hash_init(&table);
   ctx = (search_context_t*)util_malloc(sizeof(search_context_t));
-  search_context_init(ctx, &table);
-  startup_option_tables(&table, &ctx->eval);
+  startup_search(ctx, &table);
 }
 
 test_search_t::~test_search_t() {
-  eval_state_free(&ctx->eval);
+  startup_search_release(ctx, &table);
   util_free(ctx);
-  hash_free(&table);
 }
 
 void test_search_t::run(const char* fen, int depth) {
