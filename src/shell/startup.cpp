@@ -7,7 +7,6 @@
 #include "eval/pst.h"
 #include "position/attack.h"
 #include "position/key.h"
-#include "position/make.h"
 #include "position/square.h"
 #include "search/hash.h"
 #include "shell/book.h"
@@ -20,7 +19,6 @@ void startup_tables() {
   value_init();
   distance_init();
   attack_init();
-  castle_init();
   key_init();
   hash_init(&hash_table);
   book_init();
