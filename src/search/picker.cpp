@@ -156,7 +156,6 @@ void ordering_init(search_context_t* ctx) {
 
 void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, const check_info_t* check,
                  int height, int table_move) {
-  picker->height = height;
   picker->table_move = table_move;
   picker->killer_1 = ctx->killers[height][0];
   picker->killer_2 = ctx->killers[height][1];
@@ -183,7 +182,6 @@ void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, c
 int picker_next(move_picker_t* picker) { return picker_take(picker); }
 
 void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* check) {
-  picker->height = 0;
   picker->table_move = move_none;
   picker->killer_1 = move_none;
   picker->killer_2 = move_none;

@@ -22,7 +22,6 @@ constexpr int PHASE_QS_EVASION = 7;
 constexpr int PHASE_QS_CAPTURES = 8;
 
 struct move_picker_t {
-  int height;
   int table_move;
   int killer_1;
   int killer_2;
