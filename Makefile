@@ -35,6 +35,14 @@ test-asan: check-deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The searches that run side by side, under ThreadSanitizer.
+TSAN_BUILD ?= build-tsan
+.PHONY: test-tsan
+test-tsan: check-deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Check -DZORVEK_TSAN=ON $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zorvek_tests
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/zorvek_tests --gtest_filter='ParallelSearch.*'
+
 bench: build
 	$(BUILD)/zorvek-tool bench
 
@@ -81,7 +89,7 @@ package: check-deps
 	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(PACKAGE_BUILD)
 
 # Fuzzing: the three fuzz targets, built with clang in build-fuzz, each run
 # for FUZZ_SECONDS (side by side). Needs clang and libclang-rt-14-dev.

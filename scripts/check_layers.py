@@ -5,8 +5,11 @@
 
 A folder may include its own files and those of any folder below it; tools
 (the companion) and web (the browser front end) are both at the top and may
-not include each other. With --graph, prints the folder include graph
-(includer -> included, with the number of include lines) and checks nothing.
+not include each other. Below shell (the UCI front end), nothing reads an
+option by name (the front end reads them once into typed records) and no
+string holds UCI protocol text (the search reports records; the front end
+formats them). With --graph, prints the folder include graph (includer ->
+included, with the number of include lines) and checks nothing.
 """
 import os
 import re
@@ -19,6 +22,12 @@ LEVEL = {"base": 0, "position": 1, "eval": 2, "search": 3, "shell": 4, "tools": 
 # would reach it through the include path all the same).
 INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<((?:base|position|eval|search|shell|tools|web)/[^>]+)>)')
 SOURCE = (".cpp", ".h")
+BELOW_SHELL = ("base", "position", "eval", "search")
+# The option table's own files define the getters.
+OPTION_HOME = ("src/base/option.h", "src/base/option.cpp")
+OPTION_READ = re.compile(r"\boption_get\w*\s*\(")
+STRING = re.compile(r'"(?:[^"\\\n]|\\.)*"')
+UCI_TEXT = re.compile(r"\b(?:info|bestmove|readyok|uciok|id name|option name|hashfull|currmove|score (?:cp|mate))\b")
 
 
 def sources():
@@ -46,6 +55,20 @@ def includes(path):
                 yield number, m.group(1) or m.group(2)
 
 
+def below_shell_faults(folder, path):
+    """Option reads and UCI text in a file below the front end."""
+    if folder not in BELOW_SHELL:
+        return
+    with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            code = line.split("//", 1)[0]
+            if path not in OPTION_HOME and OPTION_READ.search(code):
+                yield f"{path}:{number}: reads an option below the front end"
+            for literal in STRING.findall(code):
+                if UCI_TEXT.search(literal):
+                    yield f"{path}:{number}: UCI text {literal} below the front end"
+
+
 def target_folder(include):
     """The folder an include names, or None for a file beside the includer."""
     if "/" in include:
@@ -61,6 +84,7 @@ def main():
         if folder not in LEVEL:
             faults.append(f"{path}: not in a known layer folder")
             continue
+        faults.extend(below_shell_faults(folder, path))
         for number, include in includes(path):
             target = target_folder(include)
             if target is None:
@@ -79,7 +103,7 @@ def main():
     for f in faults:
         print(f, file=sys.stderr)
     if faults:
-        print(f"{len(faults)} include(s) break the layer order", file=sys.stderr)
+        print(f"{len(faults)} fault(s) in the layer order", file=sys.stderr)
         return 1
     print("layers: every include points down")
     return 0

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "shell/startup.h"
+#include "support/test_eval.h"
 
 namespace {
 
 // Every test runs against tables built exactly as the engine builds them,
-// with the default options.
+// with the default options; searches and evaluations bring their own
+// records (support/test_search.h, support/test_eval.h).
 class EngineEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     startup_tables();
-    startup_late_tables();
+    startup_late_tables(nullptr, nullptr);
+    test_eval();
   }
 };
 

@@ -22,39 +22,36 @@ void console_install(const console_t* c) { console = c; }
 
 const console_t* console_installed() { return console; }
 
-void console_write(const char* text) {
-  size_t length = 0;
-  while (text[length] != '\0') length++;
-  console->write(text, length);
-}
+namespace {
 
-void send(const char* format, ...) {
+void console_vline(const console_t* target, const char* format, va_list args) {
   char stack_buf[4096];
   char* buf = stack_buf;
-  va_list ap;
-  va_start(ap, format);
-  int n = vsnprintf(stack_buf, sizeof(stack_buf) - 1, format, ap);
-  va_end(ap);
+  va_list again;
+  va_copy(again, args);
+  int n = vsnprintf(stack_buf, sizeof(stack_buf) - 1, format, args);
   if (n < 0) n = 0;
   if (n > (int)sizeof(stack_buf) - 2) {
     // Only an option value set by the GUI can be this long: list it whole.
-    buf = (char*)my_malloc((size_t)n + 2);
-    va_start(ap, format);
-    vsnprintf(buf, (size_t)n + 1, format, ap);
-    va_end(ap);
+    buf = (char*)util_malloc((size_t)n + 2);
+    vsnprintf(buf, (size_t)n + 1, format, again);
   }
+  va_end(again);
   buf[n] = '\n';
-  console->write(buf, (size_t)n + 1);
-  if (buf != stack_buf) my_free(buf);
+  target->write(buf, (size_t)n + 1);
+  if (buf != stack_buf) util_free(buf);
 }
 
-bool stdin_has_input() { return console->line_waiting(); }
+}  // namespace
 
-bool console_read_line(char** line) { return console->read_line(line); }
+void console_line(const console_t* target, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  console_vline(target, format, ap);
+  va_end(ap);
+}
 
-void my_exit(int status) { console_exit(status); }
-
-void my_error_exit(const char* format, ...) {
+void console_fatal(const char* format, ...) {
   char buf[1024];
   va_list ap;
   va_start(ap, format);

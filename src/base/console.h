@@ -26,9 +26,6 @@ struct console_t {
 // Standard input and output: unbuffered, input read in whole lines into the
 // engine's own buffer, a closed output ending the process quietly.
 extern const console_t console_posix;
-// No input at all and no protocol output; fatal messages and exits as on
-// the POSIX console. The companion searches with it.
-extern const console_t console_silent;
 
 // Chosen at start-up, before the first line is written.
 void console_install(const console_t* console);
@@ -36,16 +33,8 @@ const console_t* console_installed();
 // Makes the POSIX console's streams unbuffered and installs it.
 void console_init();
 
-// Text written as it stands (the banner carries its own newline).
-void console_write(const char* text);
-// One formatted protocol line; the newline is added.
-void send(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// True when a line can be read without waiting (or input has ended).
-bool stdin_has_input();
-// Next input line whole, whatever its length, without its LF or CR LF; a
-// NUL byte ends the line's text. False at the end of input.
-bool console_read_line(char** line);
+// One formatted line to the given console; the newline is added. A front
+// end writes its protocol lines to its own record's console.
+void console_line(const console_t* target, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-[[noreturn]] void my_error_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The exit of `quit` and of the end of input.
-[[noreturn]] void my_exit(int status);
+[[noreturn]] void console_fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -54,7 +54,7 @@ void input_fill() {
     ptrdiff_t newline_at = input_newline != nullptr ? input_newline - input_buffer : -1;
     char* grown = (char*)realloc(input_buffer, grown_capacity);
     // The message is part of the engine's fixed error output, whatever the call.
-    if (grown == nullptr) my_error_exit("my_malloc(): malloc(): %s\n", strerror(errno));
+    if (grown == nullptr) console_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
     if (newline_at >= 0) input_newline = grown + newline_at;
     input_buffer = grown;
     input_capacity = grown_capacity;
@@ -72,7 +72,7 @@ void input_fill() {
     }
     if (errno == EINTR) continue;
     // The message is part of the engine's fixed error output, whatever the call.
-    my_error_exit("my_file_read_line(): fgets(): %s\n", strerror(errno));
+    console_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
   }
 }
 
@@ -139,17 +139,10 @@ void posix_write_error(const char* text) {
 
 void posix_exit(int status) { exit(status); }
 
-bool silent_read_line(char**) { return false; }
-bool silent_line_waiting() { return false; }
-void silent_write(const char*, size_t) {}
-
 }  // namespace
 
 const console_t console_posix = {posix_read_line, posix_line_waiting, posix_write, posix_write_error,
                                  posix_exit};
-
-const console_t console_silent = {silent_read_line, silent_line_waiting, silent_write, posix_write_error,
-                                  posix_exit};
 
 void console_init() {
   setvbuf(stdin, nullptr, _IONBF, 0);

@@ -38,7 +38,7 @@ option_t* option_find(const char* name) {
 
 const option_t* option_find_or_die(const char* name) {
   const option_t* o = option_find(name);
-  if (o == nullptr) my_error_exit("option_get(): unknown option \"%s\"\n", name);
+  if (o == nullptr) console_fatal("option_get(): unknown option \"%s\"\n", name);
   return o;
 }
 
@@ -48,16 +48,7 @@ void option_init() {
   for (option_t* o = option_table; o->name != nullptr; o++) option_set(o->name, o->default_value);
 }
 
-void option_list() {
-  for (const option_t* o = option_table; o->name != nullptr; o++) {
-    if (!o->listed) continue;
-    if (!string_is_empty(o->extra)) {
-      send("option name %s type %s default %s %s", o->name, o->type, o->value, o->extra);
-    } else {
-      send("option name %s type %s default %s", o->name, o->type, o->value);
-    }
-  }
-}
+const option_t* option_all() { return option_table; }
 
 bool option_set(const char* name, const char* value) {
   option_t* o = option_find(name);
@@ -73,6 +64,6 @@ bool option_get_bool(const char* name) {
   return string_equal_nocase(v, "true") || string_equal_nocase(v, "yes") || string_equal_nocase(v, "1");
 }
 
-int option_get_int(const char* name) { return my_atoi(option_get(name)); }
+int option_get_int(const char* name) { return string_to_int(option_get(name)); }
 
 const char* option_get_string(const char* name) { return option_get(name); }

@@ -11,7 +11,8 @@ struct option_t {
 };
 
 void option_init();
-void option_list();
+// The table, ended by an entry whose name is null; `uci` lists it.
+const option_t* option_all();
 bool option_set(const char* name, const char* value);
 const char* option_get(const char* name);
 bool option_get_bool(const char* name);

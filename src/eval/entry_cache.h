@@ -26,12 +26,20 @@ void entry_cache_reset(entry_cache_t<Entry>* cache) {
   cache->mask = 0;
 }
 
-// size is a power of two; the entries start zeroed, so empty.
+template <typename Entry>
+void entry_cache_free(entry_cache_t<Entry>* cache) {
+  util_free(cache->table);
+  entry_cache_reset(cache);
+}
+
+// size is a power of two; the entries start zeroed, so empty. A cache that
+// already has memory of that size is emptied in place.
 template <typename Entry>
 void entry_cache_alloc(entry_cache_t<Entry>* cache, int size) {
+  if (cache->table != nullptr && cache->size != size) entry_cache_free(cache);
+  if (cache->table == nullptr) cache->table = (Entry*)util_malloc(sizeof(Entry) * size);
   cache->size = size;
   cache->mask = (uint32_t)(size - 1);
-  cache->table = (Entry*)my_malloc(sizeof(Entry) * size);
   memset(cache->table, 0, sizeof(Entry) * size);
 }
 

@@ -1,6 +1,5 @@
 #include "eval/eval.h"
 
-#include "base/option.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/scale.h"
@@ -8,12 +7,6 @@
 #include "position/move.h"
 #include "position/occupancy.h"
 #include "position/see.h"
-
-int piece_activity_weight;
-int king_safety_weight;
-int passed_pawn_weight;
-
-int king_attack_unit[256];
 
 namespace {
 
@@ -49,6 +42,23 @@ inline bool eval_slider_reaches_zone(int kind, int from, int king, uint64_t atta
     if (square_is_on_board(target) && (attacks & square_bit(target)) != 0) return true;
   }
   return false;
+}
+
+// Notes a piece of the kind (0 knight, 1 bishop, 2 rook, 3 queen) that
+// reaches the enemy king's zone: one more attacker, its units added. Most
+// pieces' reach holds no zone square, which the first test settles.
+template <int kKind>
+inline void eval_zone_note(int from, int king, uint64_t reach, uint64_t zone_squares, int* count,
+                           int* units) {
+  if ((reach & zone_squares) == 0) return;
+  if constexpr (kKind == 0) {
+    if (!eval_knight_reaches_zone(from, king)) return;
+  } else {
+    if (!eval_slider_reaches_zone(kKind, from, king, reach)) return;
+  }
+  constexpr int kPiece[4] = {WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN};
+  (*count)++;
+  *units += king_attack_unit_of(kPiece[kKind]);
 }
 
 inline int eval_file_distance(int a, int b) { return a > b ? a - b : b - a; }
@@ -97,10 +107,8 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
       int count = eval_mobility_count<kHardware>(knight_mask[i], own);
       op_c += 4 * (count - 4);
       eg_c += 4 * (count - 4);
-      if ((knight_mask[i] & zone_squares) != 0 && eval_knight_reaches_zone(square_from_64[i], enemy_king)) {
-        zone_count++;
-        zone_units += king_attack_unit[WHITE_KNIGHT];
-      }
+      eval_zone_note<0>(square_from_64[i], enemy_king, knight_mask[i], zone_squares, &zone_count,
+                        &zone_units);
     }
     for (uint64_t set = kinds[WHITE_BISHOP_12 + c]; set != 0; set &= set - 1) {
       int i = set_first(set);
@@ -108,11 +116,7 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
       int count = eval_mobility_count<kHardware>(attacks, own);
       op_c += 5 * (count - 6);
       eg_c += 5 * (count - 6);
-      if ((attacks & zone_squares) != 0 &&
-          eval_slider_reaches_zone(1, square_from_64[i], enemy_king, attacks)) {
-        zone_count++;
-        zone_units += king_attack_unit[WHITE_BISHOP];
-      }
+      eval_zone_note<1>(square_from_64[i], enemy_king, attacks, zone_squares, &zone_count, &zone_units);
     }
     for (uint64_t set = kinds[WHITE_ROOK_12 + c]; set != 0; set &= set - 1) {
       int i = set_first(set);
@@ -121,10 +125,7 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
       int count = eval_mobility_count<kHardware>(attacks, own);
       op_c += 2 * (count - 7);
       eg_c += 4 * (count - 7);
-      if ((attacks & zone_squares) != 0 && eval_slider_reaches_zone(2, sq, enemy_king, attacks)) {
-        zone_count++;
-        zone_units += king_attack_unit[WHITE_ROOK];
-      }
+      eval_zone_note<2>(sq, enemy_king, attacks, zone_squares, &zone_count, &zone_units);
       int file = square_file(sq);
       if (board->pawn_file_bits[c][file] != 0) {
         op_c -= 10;
@@ -155,10 +156,7 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
       int count = eval_mobility_count<kHardware>(attacks, own);
       op_c += count - 13;
       eg_c += 2 * (count - 13);
-      if ((attacks & zone_squares) != 0 && eval_slider_reaches_zone(3, sq, enemy_king, attacks)) {
-        zone_count++;
-        zone_units += king_attack_unit[WHITE_QUEEN];
-      }
+      eval_zone_note<3>(sq, enemy_king, attacks, zone_squares, &zone_count, &zone_units);
       if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
         op_c += 10;
         eg_c += 20;
@@ -172,7 +170,7 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
-// Set by eval_init when the processor has the population-count instruction.
+// Set at start-up when the processor has the population-count instruction.
 bool eval_hardware_count;
 
 __attribute__((target("popcnt"))) void eval_piece_activity_hardware(const board_t* board,
@@ -221,10 +219,10 @@ void eval_king_safety(const board_t* board, const pawn_entry_t* pawn, int c, con
   *shelter = (s + m) / 2;
 }
 
-// Set when an evaluation has needed the exchange of a pawn's step.
-bool eval_exchange_used;
-
-void eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2], int eg[2]) {
+// Returns whether the terms needed the exchange of a pawn's step, whose
+// result can differ between two ways of reaching the same position.
+bool eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2], int eg[2]) {
+  bool exchange_used = false;
   for (int c = 0; c < 2; c++) {
     int files = pawn->passed_files[c];
     if (files == 0) continue;
@@ -266,7 +264,7 @@ void eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2]
         if (board->squares[front] != EMPTY) {
           f = 120;
         } else {
-          eval_exchange_used = true;
+          exchange_used = true;
           f = see_capture(move_make(sq, front), board) < 0 ? 120 : 180;
         }
       }
@@ -276,6 +274,7 @@ void eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2]
       if (u > 0) eg[c] += rank_bonus(0, u, rank);
     }
   }
+  return exchange_used;
 }
 
 // Trapped bishops, bishops hemmed in by their centre pawns and rooks shut in
@@ -337,20 +336,34 @@ void eval_patterns(const board_t* board, int* opening, int* endgame) {
   *endgame = both;
 }
 
+// A weighted pair of per-colour sums, White's minus Black's, as added to the
+// opening and endgame sums.
+inline void eval_weighted_add(const int op[2], const int eg[2], int weight, int* add_op, int* add_eg) {
+  *add_op = (op[WHITE] - op[BLACK]) * weight / 256;
+  *add_eg = (eg[WHITE] - eg[BLACK]) * weight / 256;
+}
+
+struct eval_result_t {
+  int score;
+  // False when the score must not be cached (see the cache below).
+  bool cacheable;
+};
+
 // One code path for the search and for the breakdown: with kTerms false the
 // compiler drops every store into the record.
 template <bool kTerms>
-int eval_core(const board_t* board, eval_terms_t* terms) {
+eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t* terms) {
+  const eval_weights_t& weights = state->weights;
   // 1. Cached material and pawn structure, kept piece-square sums.
   material_entry_t material;
   pawn_entry_t pawn;
-  material_probe(&material, board);
-  pawn_probe(&pawn, board);
+  material_probe(&state->material, &material, board);
+  pawn_probe(&state->pawn, &pawn, board);
 
-  int material_op = material_opening(&material);
-  int material_eg = material_endgame(&material);
-  int pawn_op = pawn_opening(&pawn);
-  int pawn_eg = pawn_endgame(&pawn);
+  int material_op = material_opening(&material, weights.material);
+  int material_eg = material_endgame(&material, weights.material);
+  int pawn_op = pawn_opening(&pawn, weights.pawn_structure);
+  int pawn_eg = pawn_endgame(&pawn, weights.pawn_structure);
   int opening = material_op + board->psq_opening + pawn_op;
   int endgame = material_eg + board->psq_endgame + pawn_eg;
   if constexpr (kTerms) {
@@ -381,7 +394,7 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
       terms->scale[BLACK] = 0;
       terms->score = 0;
     }
-    return 0;
+    return {0, true};
   }
 
   // 3. Piece activity.
@@ -390,8 +403,8 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
     int op[2] = {0, 0};
     int eg[2] = {0, 0};
     eval_piece_activity(board, &material, &pawn, op, eg, &zone);
-    int add_op = (op[WHITE] - op[BLACK]) * piece_activity_weight / 256;
-    int add_eg = (eg[WHITE] - eg[BLACK]) * piece_activity_weight / 256;
+    int add_op, add_eg;
+    eval_weighted_add(op, eg, weights.piece_activity, &add_op, &add_eg);
     opening += add_op;
     endgame += add_eg;
     if constexpr (kTerms) {
@@ -415,18 +428,19 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
         terms->king_shelter[c] = shelter;
       }
     }
-    int add = (ks[WHITE] - ks[BLACK]) * king_safety_weight / 256;
+    int add = (ks[WHITE] - ks[BLACK]) * weights.king_safety / 256;
     opening += add;
     if constexpr (kTerms) terms->king_safety_opening = add;
   }
 
   // 5. Passed pawns.
+  bool exchange_used;
   {
     int op[2] = {0, 0};
     int eg[2] = {0, 0};
-    eval_passed_pawns(board, &pawn, op, eg);
-    int add_op = (op[WHITE] - op[BLACK]) * passed_pawn_weight / 256;
-    int add_eg = (eg[WHITE] - eg[BLACK]) * passed_pawn_weight / 256;
+    exchange_used = eval_passed_pawns(board, &pawn, op, eg);
+    int add_op, add_eg;
+    eval_weighted_add(op, eg, weights.passed_pawns, &add_op, &add_eg);
     opening += add_op;
     endgame += add_eg;
     if constexpr (kTerms) {
@@ -473,16 +487,13 @@ int eval_core(const board_t* board, eval_terms_t* terms) {
     terms->scale[BLACK] = scale[BLACK];
     terms->score = score;
   }
-  return score;
+  return {score, !exchange_used};
 }
 
-}  // namespace
-
-namespace {
-
-// Evaluations by position key: about a fifth of the quiescence stand-pats
-// find their position here. An entry holds the key's upper 48 bits and the
-// score, its index 13 more: three bits go unchecked, so a false hit needs
+// Evaluations by position key: in the bench, 18 % of the evaluations asked
+// for (2.66 M of 14.5 M, almost all of them quiescence stand-pats) find their
+// position here. An entry holds the key's upper 48 bits and the score, its
+// index 13 more: three bits go unchecked, so a false hit needs
 // two positions whose keys agree in the other 61. The table is kept small enough to stay in the
 // core's own cache: one eight times larger found a quarter of the
 // positions, but its probes waited on memory longer than the extra hits
@@ -497,46 +508,56 @@ constexpr uint64_t EVAL_SCORE_MASK = 0xFFFF;
 static_assert(EVAL_CACHE_MASK <= EVAL_SCORE_MASK, "the score's bits hold no bit of the lock");
 // No evaluation gives this score, so it marks an empty slot.
 constexpr uint64_t EVAL_CACHE_EMPTY = 0x8000;
-uint64_t eval_cache[1u << EVAL_CACHE_BITS];
+static_assert(EVAL_CACHE_SLOTS == 1 << EVAL_CACHE_BITS, "the slot count written out in eval.h");
 
 }  // namespace
 
-void eval_init() {
-  piece_activity_weight = option_weight(option_get_int("Piece Activity"));
-  king_safety_weight = option_weight(option_get_int("King Safety"));
-  passed_pawn_weight = option_weight(option_get_int("Passed Pawns"));
+void eval_tables_init() { eval_choose_count(); }
 
-  for (int i = 0; i < 256; i++) king_attack_unit[i] = 0;
-  king_attack_unit[WHITE_KNIGHT] = king_attack_unit[BLACK_KNIGHT] = 1;
-  king_attack_unit[WHITE_BISHOP] = king_attack_unit[BLACK_BISHOP] = 1;
-  king_attack_unit[WHITE_ROOK] = king_attack_unit[BLACK_ROOK] = 2;
-  king_attack_unit[WHITE_QUEEN] = king_attack_unit[BLACK_QUEEN] = 4;
-
-  for (uint64_t& e : eval_cache) e = EVAL_CACHE_EMPTY;
-  eval_choose_count();
+void eval_state_reset(eval_state_t* state) {
+  state->weights = EVAL_WEIGHTS_DEFAULT;
+  state->cache = nullptr;
+  entry_cache_reset(&state->material);
+  entry_cache_reset(&state->pawn);
 }
 
-int eval_position(const board_t* board) {
+void eval_state_alloc(eval_state_t* state, const eval_weights_t* weights) {
+  state->weights = *weights;
+  if (state->cache == nullptr) state->cache = (uint64_t*)util_malloc(sizeof(uint64_t) * EVAL_CACHE_SLOTS);
+  for (int i = 0; i < EVAL_CACHE_SLOTS; i++) state->cache[i] = EVAL_CACHE_EMPTY;
+  entry_cache_alloc(&state->material, MATERIAL_TABLE_ENTRIES);
+  entry_cache_alloc(&state->pawn, PAWN_TABLE_ENTRIES);
+}
+
+void eval_state_free(eval_state_t* state) {
+  util_free(state->cache);
+  entry_cache_free(&state->material);
+  entry_cache_free(&state->pawn);
+  eval_state_reset(state);
+}
+
+int eval_position(eval_state_t* state, const board_t* board) {
   uint64_t key = board->hash_key;
-  uint64_t* entry = &eval_cache[key & EVAL_CACHE_MASK];
+  uint64_t* entry = &state->cache[key & EVAL_CACHE_MASK];
   uint64_t e = *entry;
   if (((e ^ key) & ~EVAL_SCORE_MASK) == 0 && (e & EVAL_SCORE_MASK) != EVAL_CACHE_EMPTY) {
     return (int16_t)(e & EVAL_SCORE_MASK);
   }
-  eval_exchange_used = false;
-  int score = eval_core<false>(board, nullptr);
-  if (!eval_exchange_used) *entry = (key & ~EVAL_SCORE_MASK) | (uint16_t)score;
-  return score;
+  eval_result_t result = eval_core<false>(state, board, nullptr);
+  if (result.cacheable) *entry = (key & ~EVAL_SCORE_MASK) | (uint16_t)result.score;
+  return result.score;
 }
 
-void eval_prefetch(const board_t* board) {
-  __builtin_prefetch(&eval_cache[board->hash_key & EVAL_CACHE_MASK]);
-  pawn_prefetch(board->pawn_hash_key);
+void eval_prefetch(const eval_state_t* state, const board_t* board) {
+  __builtin_prefetch(&state->cache[board->hash_key & EVAL_CACHE_MASK]);
+  pawn_prefetch(&state->pawn, board->pawn_hash_key);
 }
 
-int eval_compute(const board_t* board) { return eval_core<false>(board, nullptr); }
+int eval_compute(eval_state_t* state, const board_t* board) {
+  return eval_core<false>(state, board, nullptr).score;
+}
 
-int eval_position_terms(const board_t* board, eval_terms_t* terms) {
+int eval_position_terms(eval_state_t* state, const board_t* board, eval_terms_t* terms) {
   *terms = eval_terms_t{};
-  return eval_core<true>(board, terms);
+  return eval_core<true>(state, board, terms).score;
 }

@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-#include "base/option.h"
-
-material_table_t material_table;
-int material_weight;
-
 namespace {
 
 // Piece counts of one colour.
@@ -117,16 +112,8 @@ int material_side_flags_of(const material_side_t& me, const material_side_t& opp
 
 }  // namespace
 
-void material_init() {
-  material_weight = option_weight(option_get_int("Material"));
-  entry_cache_reset(&material_table);
-}
-
-void material_alloc() { entry_cache_alloc(&material_table, 256); }
-
-void material_probe(material_entry_t* out, const board_t* board) {
-  entry_cache_probe<material_entry_t, material_analyse>(&material_table, board->material_hash_key, out,
-                                                        board);
+void material_probe(material_table_t* table, material_entry_t* out, const board_t* board) {
+  entry_cache_probe<material_entry_t, material_analyse>(table, board->material_hash_key, out, board);
 }
 
 void material_analyse(material_entry_t* out, const board_t* board) {
@@ -232,10 +219,10 @@ bool kpk_is_draw(int pawn, int wk, int bk, bool defender_to_move) {
   return kpk_rook_pawn_rule(pawn, wk, bk, prank);
 }
 
-bool eval_known_draw(const board_t* board) {
+bool eval_known_draw(material_table_t* table, const board_t* board) {
   if (board->total_count >= 5) return false;
   material_entry_t m;
-  material_probe(&m, board);
+  material_probe(table, &m, board);
   if ((m.flags & MAT_FLAG_DRAW_TEST) == 0 || m.kind > MAT_KKBP) return false;
 
   switch (m.kind) {

@@ -66,23 +66,22 @@ struct material_entry_t {
 
 static_assert(sizeof(material_entry_t) == 20, "a probe copies one small record");
 
-// 256 entries, indexed by the material key.
+// Indexed by the material key; one per search (in its evaluation state).
 using material_table_t = entry_cache_t<material_entry_t>;
 
-extern material_table_t material_table;
-extern int material_weight;
+// 256 entries of 20 bytes: 5 KiB.
+constexpr int MATERIAL_TABLE_ENTRIES = 256;
 
-inline int material_opening(const material_entry_t* m) {
-  return m->unweighted_opening * material_weight / 256;
+// The balances with the Material weight (1/256 units) applied.
+inline int material_opening(const material_entry_t* m, int weight) {
+  return m->unweighted_opening * weight / 256;
 }
-inline int material_endgame(const material_entry_t* m) {
-  return m->unweighted_endgame * material_weight / 256;
+inline int material_endgame(const material_entry_t* m, int weight) {
+  return m->unweighted_endgame * weight / 256;
 }
 
-void material_init();
-void material_alloc();
-void material_probe(material_entry_t* out, const board_t* board);
+void material_probe(material_table_t* table, material_entry_t* out, const board_t* board);
 void material_analyse(material_entry_t* out, const board_t* board);
-bool eval_known_draw(const board_t* board);
+bool eval_known_draw(material_table_t* table, const board_t* board);
 // Normalised: the attacker moves up the board, the pawn is on files a..d.
 bool kpk_is_draw(int pawn, int wk, int bk, bool defender_to_move);

@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-#include "base/option.h"
-
-pawn_table_t pawn_table;
-int pawn_structure_weight;
-
 int rank_bit[16];
 int ranks_below[16];
 int ranks_at_or_below[16];
@@ -19,8 +14,6 @@ int lowest_rank[256];
 int highest_rank[256];
 int rank_count[256];
 int rank_mirror[256];
-
-int pawn_rank_bonus[16];
 
 namespace {
 
@@ -91,20 +84,8 @@ int pawn_shelter(const board_t* board, int square, int colour) {
   return shelter + storm;
 }
 
-void pawn_init() {
-  pawn_structure_weight = option_weight(option_get_int("Pawn Structure"));
-  for (int r = 0; r < 16; r++) pawn_rank_bonus[r] = 0;
-  pawn_rank_bonus[RANK_4] = 26;
-  pawn_rank_bonus[RANK_5] = 77;
-  pawn_rank_bonus[RANK_6] = 154;
-  pawn_rank_bonus[RANK_7] = 256;
-  entry_cache_reset(&pawn_table);
-}
-
-void pawn_alloc() { entry_cache_alloc(&pawn_table, 16384); }
-
-void pawn_probe(pawn_entry_t* out, const board_t* board) {
-  entry_cache_probe<pawn_entry_t, pawn_analyse>(&pawn_table, board->pawn_hash_key, out, board);
+void pawn_probe(pawn_table_t* table, pawn_entry_t* out, const board_t* board) {
+  entry_cache_probe<pawn_entry_t, pawn_analyse>(table, board->pawn_hash_key, out, board);
 }
 
 void pawn_analyse(pawn_entry_t* out, const board_t* board) {

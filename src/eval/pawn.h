@@ -28,17 +28,18 @@ struct pawn_entry_t {
   uint8_t filled;
 };
 
-static_assert(sizeof(pawn_entry_t) == 24, "the table's 16384 entries take 384 KiB");
+static_assert(sizeof(pawn_entry_t) == 24, "the table's size is written out beside PAWN_TABLE_ENTRIES");
 
-// 16384 entries, indexed by the pawn key. Pawn endings meet many structures
-// and gain from them all; a middlegame search gains as much from half.
+// Indexed by the pawn key; one per search (in its evaluation state).
 using pawn_table_t = entry_cache_t<pawn_entry_t>;
 
-extern pawn_table_t pawn_table;
-extern int pawn_structure_weight;
+// 16384 entries of 24 bytes: 384 KiB. Pawn endings meet many structures and
+// gain from them all; a middlegame search gains as much from half.
+constexpr int PAWN_TABLE_ENTRIES = 16384;
 
-inline int pawn_opening(const pawn_entry_t* p) { return p->unweighted_opening * pawn_structure_weight / 256; }
-inline int pawn_endgame(const pawn_entry_t* p) { return p->unweighted_endgame * pawn_structure_weight / 256; }
+// The structure scores with the Pawn Structure weight (1/256 units) applied.
+inline int pawn_opening(const pawn_entry_t* p, int weight) { return p->unweighted_opening * weight / 256; }
+inline int pawn_endgame(const pawn_entry_t* p, int weight) { return p->unweighted_endgame * weight / 256; }
 
 // Indexed by relative rank index (4 = rank 1 .. 11 = rank 8), 0 outside.
 extern int rank_bit[16];
@@ -55,16 +56,17 @@ extern int highest_rank[256];
 extern int rank_count[256];
 extern int rank_mirror[256];
 
-extern int pawn_rank_bonus[16];
+// Passed-pawn interpolation weights by relative rank index, in 1/256 units:
+// 0 up to rank 3 and on rank 8, then ranks 4 to 7.
+constexpr int pawn_rank_bonus[16] = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
+static_assert(pawn_rank_bonus[RANK_4] == 26 && pawn_rank_bonus[RANK_7] == 256, "indexed by relative rank");
 
 constexpr int storm_penalty[3] = {10, 30, 60};
 
 void pawn_tables_init();
-void pawn_init();
-void pawn_alloc();
-void pawn_probe(pawn_entry_t* out, const board_t* board);
-inline void pawn_prefetch(uint64_t key) {
-  __builtin_prefetch(&pawn_table.table[(uint32_t)key & pawn_table.mask]);
+void pawn_probe(pawn_table_t* table, pawn_entry_t* out, const board_t* board);
+inline void pawn_prefetch(const pawn_table_t* table, uint64_t key) {
+  __builtin_prefetch(&table->table[(uint32_t)key & table->mask]);
 }
 void pawn_analyse(pawn_entry_t* out, const board_t* board);
 // The king shelter and pawn storm penalty of a king of the colour on the

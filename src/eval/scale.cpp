@@ -1,5 +1,7 @@
 #include "eval/scale.h"
 
+#include <array>
+
 #include "position/attack.h"
 
 namespace {
@@ -190,6 +192,50 @@ bool drawish_kbpkb(const int list[]) {
   return scale_bishop_stops_path(list[2], list[4], list[3]);
 }
 
+namespace {
+
+// A recogniser of a small ending; the flag says whether the side without the
+// pawn is to move.
+using drawish_test_t = bool (*)(const int list[], bool defender_to_move);
+
+// Each ending under its two material kinds: the pawn side of the first kind
+// (the second is the same ending with the colours exchanged).
+struct scale_ending_pair_t {
+  int kind[2];
+  int pawn_side;
+  drawish_test_t drawish;
+};
+
+constexpr scale_ending_pair_t scale_endings[] = {
+    {{MAT_KQKP, MAT_KPKQ}, BLACK, drawish_kqkp},
+    {{MAT_KRKP, MAT_KPKR}, BLACK, drawish_krkp},
+    {{MAT_KBKP, MAT_KPKB}, BLACK, [](const int list[], bool) { return drawish_kbkp(list); }},
+    {{MAT_KNKP, MAT_KPKN}, BLACK, [](const int list[], bool) { return drawish_knkp(list); }},
+    {{MAT_KNPK, MAT_KKNP}, WHITE, [](const int list[], bool) { return drawish_knpk(list); }},
+    {{MAT_KRPKR, MAT_KRKRP}, WHITE, [](const int list[], bool) { return drawish_krpkr(list); }},
+    {{MAT_KBPKB, MAT_KBKBP}, WHITE, [](const int list[], bool) { return drawish_kbpkb(list); }},
+};
+
+struct scale_ending_t {
+  int pawn_side;
+  drawish_test_t drawish;  // null for every other kind
+};
+
+// MAT_KBKBP is the last kind.
+constexpr int SCALE_KIND_COUNT = MAT_KBKBP + 1;
+
+// The same table by material kind, so the evaluation looks one entry up.
+constexpr std::array<scale_ending_t, SCALE_KIND_COUNT> scale_ending_by_kind = [] {
+  std::array<scale_ending_t, SCALE_KIND_COUNT> t{};
+  for (const scale_ending_pair_t& e : scale_endings) {
+    t[e.kind[0]] = {e.pawn_side, e.drawish};
+    t[e.kind[1]] = {e.pawn_side ^ 1, e.drawish};
+  }
+  return t;
+}();
+
+}  // namespace
+
 void eval_scale_factors(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
                         int scale[2]) {
   scale[WHITE] = material->scale[WHITE];
@@ -227,55 +273,12 @@ void eval_scale_factors(const board_t* board, const material_entry_t* material, 
   }
 
   // 2. Small endings recognised from the normalised squares.
-  int c = -1;
+  const scale_ending_t& ending = scale_ending_by_kind[material->kind];
   bool drawish = false;
-  int list[DRAW_LIST_SIZE];
-  bool white_to_move = board->side_to_move == WHITE;
-  switch (material->kind) {
-    case MAT_KQKP:
-    case MAT_KPKQ:
-      c = material->kind == MAT_KQKP ? BLACK : WHITE;
-      draw_square_list(list, board, c);
-      drawish = drawish_kqkp(list, c == BLACK ? white_to_move : !white_to_move);
-      break;
-    case MAT_KRKP:
-    case MAT_KPKR:
-      c = material->kind == MAT_KRKP ? BLACK : WHITE;
-      draw_square_list(list, board, c);
-      drawish = drawish_krkp(list, c == BLACK ? white_to_move : !white_to_move);
-      break;
-    case MAT_KBKP:
-    case MAT_KPKB:
-      c = material->kind == MAT_KBKP ? BLACK : WHITE;
-      draw_square_list(list, board, c);
-      drawish = drawish_kbkp(list);
-      break;
-    case MAT_KNKP:
-    case MAT_KPKN:
-      c = material->kind == MAT_KNKP ? BLACK : WHITE;
-      draw_square_list(list, board, c);
-      drawish = drawish_knkp(list);
-      break;
-    case MAT_KNPK:
-    case MAT_KKNP:
-      c = material->kind == MAT_KNPK ? WHITE : BLACK;
-      draw_square_list(list, board, c);
-      drawish = drawish_knpk(list);
-      break;
-    case MAT_KRPKR:
-    case MAT_KRKRP:
-      c = material->kind == MAT_KRPKR ? WHITE : BLACK;
-      draw_square_list(list, board, c);
-      drawish = drawish_krpkr(list);
-      break;
-    case MAT_KBPKB:
-    case MAT_KBKBP:
-      c = material->kind == MAT_KBPKB ? WHITE : BLACK;
-      draw_square_list(list, board, c);
-      drawish = drawish_kbpkb(list);
-      break;
-    default:
-      break;
+  if (ending.drawish != nullptr) {
+    int list[DRAW_LIST_SIZE];
+    draw_square_list(list, board, ending.pawn_side);
+    drawish = ending.drawish(list, board->side_to_move != ending.pawn_side);
   }
 
   if (drawish) {

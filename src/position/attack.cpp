@@ -1,17 +1,48 @@
 #include "position/attack.h"
 
+#include <array>
 #include <cstring>
 
 #include "position/occupancy.h"
 
-int delta_mask[239];
-int delta_line_step[239];
-int delta_step[239];
-int step_mask[35];
-int zone_kind[256];
 int zone_steps[4][239][3];
 
 namespace {
+
+struct delta_tables_t {
+  std::array<int, 239> mask;
+  std::array<int, 239> line_step;
+  std::array<int, 239> step;
+  std::array<int, 35> step_mask;
+};
+
+constexpr delta_tables_t delta_tables = [] {
+  delta_tables_t t{};
+  t.mask[15 + 119] |= WHITE_PAWN_FLAG;
+  t.mask[17 + 119] |= WHITE_PAWN_FLAG;
+  t.mask[-15 + 119] |= BLACK_PAWN_FLAG;
+  t.mask[-17 + 119] |= BLACK_PAWN_FLAG;
+  for (const int* x = knight_increments; *x != 0; x++) {
+    t.mask[*x + 119] |= KNIGHT_FLAG;
+    t.step[*x + 119] = *x;
+  }
+  const struct {
+    const int* increments;
+    int flag;
+  } sliders[2] = {{bishop_increments, BISHOP_FLAG}, {rook_increments, ROOK_FLAG}};
+  for (const auto& slider : sliders) {
+    for (const int* d = slider.increments; *d != 0; d++) {
+      for (int k = 1; k <= 7; k++) {
+        t.mask[k * *d + 119] |= slider.flag;
+        t.line_step[k * *d + 119] = *d;
+        t.step[k * *d + 119] = *d;
+      }
+      t.step_mask[*d + 17] = slider.flag;
+    }
+  }
+  for (const int* d = king_increments; *d != 0; d++) t.mask[*d + 119] |= KING_FLAG;
+  return t;
+}();
 
 void zone_offer(int kind, int delta, int x) {
   int* list = zone_steps[kind][delta + 119];
@@ -24,45 +55,23 @@ void zone_offer(int kind, int delta, int x) {
 
 }  // namespace
 
+constexpr std::array<int, 239> delta_mask = delta_tables.mask;
+constexpr std::array<int, 239> delta_line_step = delta_tables.line_step;
+constexpr std::array<int, 239> delta_step = delta_tables.step;
+constexpr std::array<int, 35> step_mask = delta_tables.step_mask;
+
+constexpr std::array<int, 256> zone_kind = [] {
+  std::array<int, 256> t{};
+  for (int p = 0; p < 256; p++) t[p] = -1;
+  t[WHITE_KNIGHT] = t[BLACK_KNIGHT] = 0;
+  t[WHITE_BISHOP] = t[BLACK_BISHOP] = 1;
+  t[WHITE_ROOK] = t[BLACK_ROOK] = 2;
+  t[WHITE_QUEEN] = t[BLACK_QUEEN] = 3;
+  return t;
+}();
+
 void attack_init() {
   occupancy_init();
-  memset(delta_mask, 0, sizeof(delta_mask));
-  memset(delta_line_step, 0, sizeof(delta_line_step));
-  memset(delta_step, 0, sizeof(delta_step));
-  memset(step_mask, 0, sizeof(step_mask));
-
-  delta_mask[15 + 119] |= WHITE_PAWN_FLAG;
-  delta_mask[17 + 119] |= WHITE_PAWN_FLAG;
-  delta_mask[-15 + 119] |= BLACK_PAWN_FLAG;
-  delta_mask[-17 + 119] |= BLACK_PAWN_FLAG;
-  for (const int* t = knight_increments; *t != 0; t++) {
-    delta_mask[*t + 119] |= KNIGHT_FLAG;
-    delta_step[*t + 119] = *t;
-  }
-  for (const int* d = bishop_increments; *d != 0; d++) {
-    for (int k = 1; k <= 7; k++) {
-      delta_mask[k * *d + 119] |= BISHOP_FLAG;
-      delta_line_step[k * *d + 119] = *d;
-      delta_step[k * *d + 119] = *d;
-    }
-    step_mask[*d + 17] = BISHOP_FLAG;
-  }
-  for (const int* d = rook_increments; *d != 0; d++) {
-    for (int k = 1; k <= 7; k++) {
-      delta_mask[k * *d + 119] |= ROOK_FLAG;
-      delta_line_step[k * *d + 119] = *d;
-      delta_step[k * *d + 119] = *d;
-    }
-    step_mask[*d + 17] = ROOK_FLAG;
-  }
-  for (const int* d = king_increments; *d != 0; d++) delta_mask[*d + 119] |= KING_FLAG;
-
-  for (int p = 0; p < 256; p++) zone_kind[p] = -1;
-  zone_kind[WHITE_KNIGHT] = zone_kind[BLACK_KNIGHT] = 0;
-  zone_kind[WHITE_BISHOP] = zone_kind[BLACK_BISHOP] = 1;
-  zone_kind[WHITE_ROOK] = zone_kind[BLACK_ROOK] = 2;
-  zone_kind[WHITE_QUEEN] = zone_kind[BLACK_QUEEN] = 3;
-
   // Each list keeps the first two distinct displacements met in this scan
   // order; the king-safety term is defined by exactly these lists.
   memset(zone_steps, 0, sizeof(zone_steps));
@@ -216,18 +225,6 @@ void attack_check_info(const board_t* board, check_info_t* info) {
 int attack_checker_count(const board_t* board) {
   check_info_t scratch;
   return find_checkers<3>(board, &scratch);
-}
-
-bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square) {
-  int kind = zone_kind[piece];
-  const int* list = zone_steps[kind][king_square - from + 119];
-  for (; *list != 0; list++) {
-    int x = *list;
-    int target = from + x;
-    if (!square_is_on_board(target)) continue;
-    if (kind == 0 || attack_line_is_empty(board, from, target)) return true;
-  }
-  return false;
 }
 
 bool board_is_legal(const board_t* board) {

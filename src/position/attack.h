@@ -1,6 +1,7 @@
-// Attack tables, square attacks, pins, checkers and the king-zone reach.
+// Attack tables and the king-zone lists, square attacks, pins and checkers.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "position/board.h"
@@ -11,11 +12,15 @@ struct check_info_t {
   int checker_step[3];
 };
 
-extern int delta_mask[239];
-extern int delta_line_step[239];
-extern int delta_step[239];
-extern int step_mask[35];
-extern int zone_kind[256];
+// By square difference + 119: the men that can attack along it, the step of
+// the line it lies on (sliders) and the step that covers it (knights too).
+extern const std::array<int, 239> delta_mask;
+extern const std::array<int, 239> delta_line_step;
+extern const std::array<int, 239> delta_step;
+// By step + 17: the slider flag that moves by this step.
+extern const std::array<int, 35> step_mask;
+// By piece: 0 knight, 1 bishop, 2 rook, 3 queen, -1 for the rest.
+extern const std::array<int, 256> zone_kind;
 extern int zone_steps[4][239][3];
 
 void attack_init();
@@ -40,6 +45,6 @@ void attack_check_info(const board_t* board, check_info_t* info);
 // The number of pieces giving check, counted up to three: the set-up needs
 // to see the third checker that the check record has no room for.
 int attack_checker_count(const board_t* board);
-bool attack_reaches_king_zone(const board_t* board, int piece, int from, int king_square);
+// The side that just moved did not leave its own king attacked.
 bool board_is_legal(const board_t* board);
 bool board_in_check(const board_t* board);

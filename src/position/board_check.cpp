@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "position/key.h"
-#include "position/move.h"
+#include "position/move_text.h"
 #include "position/occupancy.h"
-#include "position/psq.h"
+#include "position/pst_table.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include "position/attack.h"
 #include "position/key.h"
 #include "position/occupancy.h"
-#include "position/psq.h"
+#include "position/pst_table.h"
 
 namespace {
 
-[[noreturn]] void fen_error(int pos) { my_error_exit("board_from_fen(): bad FEN (pos=%d)\n", pos); }
+[[noreturn]] void fen_error(int pos) { console_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos); }
 
-[[noreturn]] void position_error() { my_error_exit("board_init_list(): illegal position\n"); }
+[[noreturn]] void position_error() { console_fatal("board_init_list(): illegal position\n"); }
 
 }  // namespace
 
@@ -53,20 +53,20 @@ void board_from_fen(board_t* board, const char* fen) {
   if (fen[i] == '-') {
     i++;
   } else {
-    if (fen[i] == 'K') {
-      if (sq[E1] == WHITE_KING && sq[H1] == WHITE_ROOK) board->castling |= CASTLE_WHITE_KING;
-      i++;
-    }
-    if (fen[i] == 'Q') {
-      if (sq[E1] == WHITE_KING && sq[A1] == WHITE_ROOK) board->castling |= CASTLE_WHITE_QUEEN;
-      i++;
-    }
-    if (fen[i] == 'k') {
-      if (sq[E8] == BLACK_KING && sq[H8] == BLACK_ROOK) board->castling |= CASTLE_BLACK_KING;
-      i++;
-    }
-    if (fen[i] == 'q') {
-      if (sq[E8] == BLACK_KING && sq[A8] == BLACK_ROOK) board->castling |= CASTLE_BLACK_QUEEN;
+    // Each letter may appear once, in this order; a right counts only with
+    // its king and rook at home.
+    const struct {
+      char letter;
+      int king_square, king, rook_square, rook, right;
+    } rights[4] = {
+        {'K', E1, WHITE_KING, H1, WHITE_ROOK, CASTLE_WHITE_KING},
+        {'Q', E1, WHITE_KING, A1, WHITE_ROOK, CASTLE_WHITE_QUEEN},
+        {'k', E8, BLACK_KING, H8, BLACK_ROOK, CASTLE_BLACK_KING},
+        {'q', E8, BLACK_KING, A8, BLACK_ROOK, CASTLE_BLACK_QUEEN},
+    };
+    for (const auto& r : rights) {
+      if (fen[i] != r.letter) continue;
+      if (sq[r.king_square] == r.king && sq[r.rook_square] == r.rook) board->castling |= r.right;
       i++;
     }
   }
@@ -189,8 +189,8 @@ void board_init_list(board_t* board) {
   board->pawn_hash_key = key_pawns(board);
   board->material_hash_key = key_material(board);
 
-  int w = board->side_to_move;
-  if (attack_is_square_attacked(board, board->piece_list[w ^ 1][0], w)) position_error();
+  // The side not to move may not stand in check.
+  if (!board_is_legal(board)) position_error();
   // No move can give a triple check; refusing one keeps the check record small.
   if (attack_checker_count(board) > 2) position_error();
 }

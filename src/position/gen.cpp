@@ -1,6 +1,7 @@
 #include "position/gen.h"
 
 #include "position/attack.h"
+#include "position/evasion.h"
 #include "position/legal.h"
 #include "position/occupancy.h"
 
@@ -211,14 +212,6 @@ int gen_legal_move_count(const board_t* board) {
   gen_castling(&list, board);
   for (int i = 0; i < list.size; i++) n += move_is_legal_with_pins(list.move[i], board, pinned);
   return n;
-}
-
-int move_from_text_legal(const char* text, const board_t* board) {
-  int m = move_from_text(text, board);
-  if (m == move_none) return move_none;
-  move_list_t legal;
-  gen_all_legal_moves(&legal, board);
-  return move_list_contains(&legal, m) ? m : move_none;
 }
 
 namespace {

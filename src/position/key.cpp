@@ -1,18 +1,6 @@
 #include "position/key.h"
 
-uint64_t key_castling_table[16];
-
-void key_init() {
-  for (int f = 0; f < 16; f++) key_castling_table[f] = key_castling(f);
-}
-
-uint64_t key_castling(int rights) {
-  uint64_t k = 0;
-  for (int i = 0; i < 4; i++) {
-    if ((rights & (1 << i)) != 0) k ^= key_random[KEY_CASTLING + i];
-  }
-  return k;
-}
+uint64_t key_castling(int rights) { return key_castling_table[rights]; }
 
 uint64_t key_position(const board_t* board) {
   uint64_t k = 0;

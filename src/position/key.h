@@ -1,6 +1,7 @@
 // 64-bit position, pawn and material keys.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "position/board.h"
@@ -10,9 +11,12 @@ constexpr int KEY_EN_PASSANT = 772;
 constexpr int KEY_TURN = 780;
 
 extern const uint64_t key_random[781];
-extern uint64_t key_castling_table[16];
+// The castling part of the position key for each set of rights.
+extern const std::array<uint64_t, 16> key_castling_table;
 
-void key_init();
+// The castling keys are built by the compiler now; the start-up still calls
+// this, and it has nothing left to do.
+inline void key_init() {}
 
 inline uint64_t key_piece_square(int piece, int square) {
   return key_random[64 * (piece_to_12[piece] ^ 1) + square_to_64[square]];

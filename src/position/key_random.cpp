@@ -1,7 +1,8 @@
-// The published random table of the 16-byte-record opening-book format, in its order.
+// The published random table of the 16-byte-record opening-book format, in its
+// order, and the castling keys built from it.
 #include "position/key.h"
 
-const uint64_t key_random[781] = {
+constexpr uint64_t key_random[781] = {
     0x9D39247E33776D41ULL, 0x2AF7398005AAA5C7ULL, 0x44DB015024623547ULL, 0x9C15F73E62A76AE2ULL,
     0x75834465489C0C89ULL, 0x3290AC3A203001BFULL, 0x0FBBAD1F61042279ULL, 0xE83A908FF2FB60CAULL,
     0x0D7E765D58755C10ULL, 0x1A083822CEAFE02DULL, 0x9605D5F0E25EC3B0ULL, 0xD021FF5CD13A2ED5ULL,
@@ -199,3 +200,13 @@ const uint64_t key_random[781] = {
     0xCF3145DE0ADD4289ULL, 0xD0E4427A5514FB72ULL, 0x77C621CC9FB3A483ULL, 0x67A34DAC4356550BULL,
     0xF8D626AAAF278509ULL,
 };
+
+constexpr std::array<uint64_t, 16> key_castling_table = [] {
+  std::array<uint64_t, 16> t{};
+  for (int rights = 0; rights < 16; rights++) {
+    for (int i = 0; i < 4; i++) {
+      if ((rights & (1 << i)) != 0) t[rights] ^= key_random[KEY_CASTLING + i];
+    }
+  }
+  return t;
+}();

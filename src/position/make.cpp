@@ -6,7 +6,7 @@
 #include "position/key.h"
 #include "position/move.h"
 #include "position/occupancy.h"
-#include "position/psq.h"
+#include "position/pst_table.h"
 
 namespace {
 

@@ -17,69 +17,6 @@ int move_captured_piece(int m, const board_t* board) {
   return board->squares[move_to(m)];
 }
 
-bool move_to_text(int m, char* buf, int size) {
-  if (size < 6) return false;
-  if (m == move_null) {
-    strcpy(buf, "null");
-    return true;
-  }
-  square_to_text(move_from(m), buf, 3);
-  square_to_text(move_to(m), buf + 2, 3);
-  if (move_is_promotion(m)) {
-    static const char letters[4] = {'n', 'b', 'r', 'q'};
-    buf[4] = letters[(m >> 12) & 3];
-    buf[5] = '\0';
-  }
-  return true;
-}
-
-int move_from_text(const char* text, const board_t* board) {
-  char part[3];
-  if (text[0] == '\0' || text[1] == '\0') return move_none;
-  part[0] = text[0];
-  part[1] = text[1];
-  part[2] = '\0';
-  int from = square_from_text(part);
-  if (from == 0) return move_none;
-  if (text[2] == '\0' || text[3] == '\0') return move_none;
-  part[0] = text[2];
-  part[1] = text[3];
-  int to = square_from_text(part);
-  if (to == 0) return move_none;
-
-  int m = move_make(from, to);
-  switch (text[4]) {
-    case '\0':
-      break;
-    case 'n':
-      m |= MOVE_PROMOTE_KNIGHT;
-      break;
-    case 'b':
-      m |= MOVE_PROMOTE_BISHOP;
-      break;
-    case 'r':
-      m |= MOVE_PROMOTE_ROOK;
-      break;
-    case 'q':
-      m |= MOVE_PROMOTE_QUEEN;
-      break;
-    default:
-      return move_none;
-  }
-  int piece = board->squares[from];
-  if (piece_is_pawn(piece) && to == board->en_passant) m |= MOVE_EN_PASSANT_FLAG;
-  if ((piece & KING_FLAG) != 0 && (to - from == 2 || to - from == -2)) m |= MOVE_CASTLE_FLAG;
-  return m;
-}
-
-void move_list_remove(move_list_t* list, int index) {
-  for (int i = index; i < list->size - 1; i++) {
-    list->move[i] = list->move[i + 1];
-    list->value[i] = list->value[i + 1];
-  }
-  list->size--;
-}
-
 void move_list_copy(move_list_t* dst, const move_list_t* src) {
   dst->size = src->size;
   memcpy(dst->move, src->move, sizeof(src->move[0]) * (size_t)src->size);
@@ -143,22 +80,4 @@ void pv_copy(uint16_t* dst, const uint16_t* src) {
 void pv_prepend(uint16_t* dst, int m, const uint16_t* src) {
   dst[0] = (uint16_t)m;
   pv_copy(dst + 1, src);
-}
-
-bool pv_to_text(const uint16_t* pv, char* buf, int size) {
-  if (size < 512) return false;
-  int pos = 0;
-  buf[0] = '\0';
-  for (int i = 0; pv[i] != move_none; i++) {
-    char text[8];
-    move_to_text(pv[i], text, sizeof(text));
-    int len = (int)strlen(text);
-    int need = len + (pos > 0 ? 1 : 0) + 1;
-    if (pos + need > size) break;
-    if (pos > 0) buf[pos++] = ' ';
-    memcpy(buf + pos, text, (size_t)len);
-    pos += len;
-    buf[pos] = '\0';
-  }
-  return true;
 }

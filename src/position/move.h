@@ -1,4 +1,4 @@
-// 16-bit moves, move lists, principal variations and move text.
+// 16-bit moves, move lists and principal variations.
 #pragma once
 
 #include <cstdint>
@@ -52,10 +52,6 @@ bool move_is_capture(int m, const board_t* board);
 bool move_is_tactical(int m, const board_t* board);
 int move_captured_piece(int m, const board_t* board);
 
-bool move_to_text(int m, char* buf, int size);
-int move_from_text(const char* text, const board_t* board);
-
-void move_list_remove(move_list_t* list, int index);
 void move_list_copy(move_list_t* dst, const move_list_t* src);
 bool move_list_contains(const move_list_t* list, int m);
 void move_list_sort(move_list_t* list);
@@ -76,4 +72,3 @@ inline void move_list_add_pawn_move(move_list_t* list, int from, int to) {
 
 void pv_copy(uint16_t* dst, const uint16_t* src);
 void pv_prepend(uint16_t* dst, int m, const uint16_t* src);
-bool pv_to_text(const uint16_t* pv, char* buf, int size);

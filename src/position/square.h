@@ -1,6 +1,7 @@
 // Squares, colours, pieces and values: the integer vocabulary of the engine.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr int WHITE = 0;
@@ -74,13 +75,6 @@ constexpr int FILE_A = 4, FILE_H = 11;
 constexpr int RANK_1 = 4, RANK_2 = 5, RANK_3 = 6, RANK_4 = 7, RANK_5 = 8, RANK_6 = 9, RANK_7 = 10,
               RANK_8 = 11;
 
-// Search and evaluation values.
-constexpr int VALUE_MATE = 30000;
-constexpr int VALUE_INF = 30000;
-constexpr int VALUE_MATE_THRESHOLD = 29744;
-constexpr int VALUE_DRAW = 0;
-constexpr int VALUE_NONE = -32767;
-
 constexpr int square_from_64[64] = {68,  69,  70,  71,  72,  73,  74,  75,  84,  85,  86,  87,  88,
                                     89,  90,  91,  100, 101, 102, 103, 104, 105, 106, 107, 116, 117,
                                     118, 119, 120, 121, 122, 123, 132, 133, 134, 135, 136, 137, 138,
@@ -92,28 +86,88 @@ constexpr int pawn_of_colour[2] = {WHITE_PAWN, BLACK_PAWN};
 constexpr int promote_kind[4] = {16, 32, 64, 96};
 constexpr int rank_flip[2] = {0, 15};
 
-extern int square_to_64[256];
-extern uint8_t square_on_back_rank_table[256];
-extern int piece_to_12[256];
-extern int piece_type[256];
-extern const int* piece_increments[256];
-extern int piece_value[256];
-extern int square_distance_table[239];
+constexpr bool square_is_on_board(int s) { return ((s - 68) & ~0x77) == 0; }
+constexpr int square_file(int s) { return s & 15; }
+constexpr int square_rank(int s) { return s >> 4; }
 
-extern const int knight_increments[9];
-extern const int bishop_increments[5];
-extern const int rook_increments[5];
-extern const int queen_increments[9];
-extern const int king_increments[9];
+// Increment lists end in 0; the king's are the queen's, one step long.
+inline constexpr int knight_increments[9] = {-33, -31, -18, -14, 14, 18, 31, 33, 0};
+inline constexpr int bishop_increments[5] = {-17, -15, 15, 17, 0};
+inline constexpr int rook_increments[5] = {-16, -1, 1, 16, 0};
+inline constexpr int queen_increments[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
+inline constexpr int king_increments[9] = {-17, -16, -15, -1, 1, 15, 16, 17, 0};
 
-void square_init();
-void piece_init();
-void value_init();
-void distance_init();
+// -1 off the board.
+inline constexpr std::array<int, 256> square_to_64 = [] {
+  std::array<int, 256> t{};
+  for (int s = 0; s < 256; s++) t[s] = -1;
+  for (int i = 0; i < 64; i++) t[square_from_64[i]] = i;
+  return t;
+}();
 
-inline bool square_is_on_board(int s) { return ((s - 68) & ~0x77) == 0; }
-inline int square_file(int s) { return s & 15; }
-inline int square_rank(int s) { return s >> 4; }
+inline constexpr std::array<uint8_t, 256> square_on_back_rank_table = [] {
+  std::array<uint8_t, 256> t{};
+  for (int s = 0; s < 256; s++) {
+    t[s] = (square_is_on_board(s) && (square_rank(s) == RANK_1 || square_rank(s) == RANK_8)) ? 1 : 0;
+  }
+  return t;
+}();
+
+// -1 for every code that is not a man.
+inline constexpr std::array<int, 256> piece_to_12 = [] {
+  std::array<int, 256> t{};
+  for (int p = 0; p < 256; p++) t[p] = -1;
+  for (int i = 0; i < 12; i++) t[piece_from_12[i]] = i;
+  return t;
+}();
+
+// The 12-index without its colour; -1 likewise.
+inline constexpr std::array<int, 256> piece_type = [] {
+  std::array<int, 256> t{};
+  for (int p = 0; p < 256; p++) t[p] = piece_to_12[p] < 0 ? -1 : piece_to_12[p] / 2;
+  return t;
+}();
+
+// Null for pawns and every code that is not a man.
+inline constexpr std::array<const int*, 256> piece_increments = [] {
+  std::array<const int*, 256> t{};
+  t[WHITE_KNIGHT] = t[BLACK_KNIGHT] = knight_increments;
+  t[WHITE_BISHOP] = t[BLACK_BISHOP] = bishop_increments;
+  t[WHITE_ROOK] = t[BLACK_ROOK] = rook_increments;
+  t[WHITE_QUEEN] = t[BLACK_QUEEN] = queen_increments;
+  t[WHITE_KING] = t[BLACK_KING] = king_increments;
+  return t;
+}();
+
+// 0 for an empty or edge square, -1 for a code that is not a man.
+inline constexpr std::array<int, 256> piece_value = [] {
+  std::array<int, 256> t{};
+  for (int p = 0; p < 256; p++) t[p] = -1;
+  t[EMPTY] = 0;
+  t[EDGE] = 0;
+  t[WHITE_PAWN] = t[BLACK_PAWN] = 100;
+  t[WHITE_KNIGHT] = t[BLACK_KNIGHT] = 325;
+  t[WHITE_BISHOP] = t[BLACK_BISHOP] = 325;
+  t[WHITE_ROOK] = t[BLACK_ROOK] = 500;
+  t[WHITE_QUEEN] = t[BLACK_QUEEN] = 1000;
+  t[WHITE_KING] = t[BLACK_KING] = 10000;
+  return t;
+}();
+
+// King distance by square difference + 119; -1 where no two squares differ so.
+inline constexpr std::array<int, 239> square_distance_table = [] {
+  std::array<int, 239> t{};
+  for (int i = 0; i < 239; i++) t[i] = -1;
+  for (int dr = -7; dr <= 7; dr++) {
+    for (int df = -7; df <= 7; df++) {
+      int adr = dr < 0 ? -dr : dr;
+      int adf = df < 0 ? -df : df;
+      t[16 * dr + df + 119] = adr > adf ? adr : adf;
+    }
+  }
+  return t;
+}();
+
 inline bool square_is_back_rank(int s) { return square_on_back_rank_table[s] != 0; }
 inline int square_relative_rank(int s, int c) { return (s >> 4) ^ rank_flip[c]; }
 inline int square_make(int file, int rank) { return rank * 16 + file; }
@@ -139,5 +193,3 @@ inline bool piece_is_slider(int p) { return (p & SLIDER_FLAGS) != 0; }
 inline int piece_colour(int p) { return (p & 3) - 1; }
 char piece_to_char(int p);
 int piece_from_char(int c);
-
-inline bool value_is_mate(int v) { return v < -VALUE_MATE_THRESHOLD || v > VALUE_MATE_THRESHOLD; }

@@ -1,21 +1,28 @@
 // One search's state in one record: the five search records, killers and
-// history, and the transposition table it uses. The front end owns it and
+// history, the evaluation's caches, the reporter its records go to, the
+// input hook and the transposition table it uses. The front end owns it and
 // passes it down to the driver, the searches, the picker and the periodic
-// check, so a second front end or a test can run a search of its own.
-// The evaluation's caches stay process-wide: they hold functions of the
-// position found by its key, so short of a key collision (as in the table)
-// they change no result.
+// check. Nothing a search writes lies outside its context, so two contexts
+// can search in two threads at once; the tables built at start-up are
+// shared and only read.
 #pragma once
 
 #include <cstdint>
 
 #include "base/clock.h"
+#include "eval/eval.h"
 #include "position/board.h"
 #include "position/move.h"
+#include "search/report.h"
 
 struct hash_table_t;
 
 constexpr int KILLER_HEIGHTS = 256;
+
+// A best line's flags and the table's bounds.
+constexpr int BOUND_UPPER = 1;
+constexpr int BOUND_LOWER = 2;
+constexpr int BOUND_EXACT = 3;
 constexpr int HISTORY_COUNTERS = 12 * 64;
 
 struct search_request_t {
@@ -47,7 +54,6 @@ struct root_state_t {
   int depth;
   int move;
   int move_index;
-  int move_count;
   bool limit_reached;
 };
 
@@ -69,6 +75,16 @@ struct search_stats_t {
   double cpu_load;
 };
 
+// How a search reads the lines that arrive while it runs: at the periodic
+// check, while `waiting` says a line is there, `handle` reads and handles
+// one. Both get `owner`, the front end's record, so the line acts on the
+// search it was handed to.
+struct search_input_t {
+  void* owner;
+  bool (*waiting)(void* owner);
+  void (*handle)(void* owner);
+};
+
 struct search_context_t {
   search_request_t request;
   search_control_t control;
@@ -79,12 +95,19 @@ struct search_context_t {
   // Indexed by the 12-index of the moving piece times 64 plus the target's
   // 64-index.
   uint16_t history[HISTORY_COUNTERS];
+  eval_state_t eval;
   hash_table_t* table;
-  // The front end's dispatcher, called at the periodic check for each line
-  // that waits; null for a search that reads no input (bench, tests).
-  void (*handle_input)();
+  search_reporter_t reporter;
+  // Null hooks: a search that reads no input (bench, tests).
+  search_input_t input;
 };
 
-// A context for a search on `table` with the given input dispatcher (or
-// none); its records reset and its position the start position.
-void search_context_init(search_context_t* ctx, hash_table_t* table, void (*handle_input)());
+// A context for a search on `table`, its records reset and its position the
+// start position; no reporter, no input, its evaluation state without
+// memory (eval_state_alloc gives it some).
+void search_context_init(search_context_t* ctx, hash_table_t* table);
+// Every record back to its state before a search: no limits, no best line,
+// no statistics.
+void search_reset(search_context_t* ctx);
+// Elapsed time, nodes per second and processor load from the stopwatch.
+void search_refresh_stats(search_context_t* ctx);

@@ -1,9 +1,9 @@
-#include "base/console.h"
 #include "position/gen.h"
 #include "search/hash.h"
+#include "search/limits.h"
 #include "search/picker.h"
+#include "search/report.h"
 #include "search/search.h"
-#include "search/state.h"
 
 void search_run(search_context_t* ctx) {
   search_request_t& request = ctx->request;
@@ -41,13 +41,12 @@ void search_run(search_context_t* ctx) {
 
     // 4. Iterative deepening.
     for (int depth = 1; depth <= DEPTH_MAX; depth++) {
-      send("info depth %d", depth);
+      search_report_iteration_start(ctx, depth);
       // An aborted iteration may leave the working board anywhere.
       board_copy(&stats.board, &request.board);
       search_root_node(ctx, &root.list, &stats.board, depth);
       search_refresh_stats(ctx);
-      send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", depth, stats.seldepth,
-           stats.elapsed * 1000.0, (long long)stats.node_count, stats.nps);
+      search_report_iteration_end(ctx, depth);
       ctx->control.abort_allowed = true;
       if (request.has_depth_limit && depth >= request.depth_limit) root.limit_reached = true;
       if (request.has_time_limit && stats.elapsed >= request.time_alloc) root.limit_reached = true;

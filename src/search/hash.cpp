@@ -7,10 +7,7 @@
 #include <cstring>
 
 #include "base/console.h"
-#include "base/option.h"
 #include "base/util.h"
-
-hash_table_t hash_table;
 
 namespace {
 
@@ -68,9 +65,9 @@ void hash_init(hash_table_t* table) {
   table->used_count = 0;
 }
 
-void hash_alloc(hash_table_t* table) {
+void hash_alloc(hash_table_t* table, int megabytes) {
   if (table->entries != nullptr) hash_free(table);
-  const uint32_t count = hash_entry_count_for(option_get_int("Hash"));
+  const uint32_t count = hash_entry_count_for(megabytes);
   // Aligned to a huge page so the kernel can back the table with 2 MB pages:
   // far fewer page faults when it is cleared and far fewer TLB misses when
   // it is probed. The three spare entries stay on an ordinary page.
@@ -79,7 +76,7 @@ void hash_alloc(hash_table_t* table) {
   void* memory = nullptr;
   int error = posix_memalign(&memory, huge, bytes);
   // The message is part of the engine's fixed error output, whatever the call.
-  if (error != 0) my_error_exit("my_malloc(): malloc(): %s\n", strerror(error));
+  if (error != 0) console_fatal("my_malloc(): malloc(): %s\n", strerror(error));
   if (bytes >= huge) madvise(memory, bytes & ~(huge - 1), MADV_HUGEPAGE);
   table->entries = (hash_entry_t*)memory;
   table->entry_count = count;
@@ -88,7 +85,7 @@ void hash_alloc(hash_table_t* table) {
 }
 
 void hash_free(hash_table_t* table) {
-  my_free(table->entries);
+  util_free(table->entries);
   table->entries = nullptr;
   table->entry_count = 0;
   table->index_mask = 0;
@@ -186,8 +183,6 @@ void hash_store(hash_table_t* table, uint64_t key, int move, int depth, int lowe
   victim->upper_value = (int16_t)upper;
 }
 
-void hash_report_fill(const hash_table_t* table) {
-  const double fill =
-      table->entry_count == 0 ? 0.0 : (double)table->used_count / (double)table->entry_count * 1000.0;
-  send("info hashfull %.0f", fill);
+double hash_fill_permille(const hash_table_t* table) {
+  return table->entry_count == 0 ? 0.0 : (double)table->used_count / (double)table->entry_count * 1000.0;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "position/square.h"
+#include "eval/value.h"
 
 struct hash_entry_t {
   uint32_t key_high;
@@ -34,21 +34,21 @@ struct hash_table_t {
   uint32_t used_count;
 };
 
-// The engine's one table; a search reaches it through its context.
-extern hash_table_t hash_table;
-
 // Depth of an entry part that holds nothing.
 constexpr int HASH_NO_DEPTH = -128;
 
 void hash_init(hash_table_t* table);
-void hash_alloc(hash_table_t* table);
+// Memory for the entry count of a `Hash` setting in megabytes, cleared; a
+// table that has memory already gives it back first.
+void hash_alloc(hash_table_t* table, int megabytes);
 void hash_free(hash_table_t* table);
 void hash_clear(hash_table_t* table);
 void hash_new_search(hash_table_t* table);
 bool hash_probe(hash_table_t* table, uint64_t key, int* move, int* lower_depth, int* upper_depth,
                 int* lower_value, int* upper_value);
 void hash_store(hash_table_t* table, uint64_t key, int move, int depth, int lower, int upper);
-void hash_report_fill(const hash_table_t* table);
+// The share of the entries written by the current search, in permille.
+double hash_fill_permille(const hash_table_t* table);
 
 // Entry count that hash_alloc gives for a `Hash` setting in megabytes.
 uint32_t hash_entry_count_for(int megabytes);
@@ -78,12 +78,4 @@ inline int value_from_table(int v, int height) {
   if (v < -VALUE_MATE_THRESHOLD) return v + height;
   if (v > VALUE_MATE_THRESHOLD) return v - height;
   return v;
-}
-
-// Moves to mate for `score mate`: positive when we mate, negative when we are
-// mated, 0 for an ordinary score.
-inline int value_mate_distance(int v) {
-  if (v < -VALUE_MATE_THRESHOLD) return -((v + VALUE_MATE) / 2);
-  if (v > VALUE_MATE_THRESHOLD) return (VALUE_MATE + 1 - v) / 2;
-  return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "position/evasion.h"
 #include "position/gen.h"
 #include "position/legal.h"
 #include "position/see.h"

@@ -3,9 +3,10 @@
 #include "position/attack.h"
 #include "position/legal.h"
 #include "position/make.h"
+#include "search/limits.h"
 #include "search/picker.h"
+#include "search/report.h"
 #include "search/search.h"
-#include "search/state.h"
 
 bool lone_king_stalemated(const board_t* board) {
   int w = board->side_to_move;
@@ -26,18 +27,18 @@ int search_quiescence(search_context_t* ctx, board_t* board, int alpha, int beta
   search_node_entry(ctx, height, pv);
 
   // 2. Draws first, also in check.
-  if (board_draw_by_rule(board) || eval_known_draw(board)) return VALUE_DRAW;
+  if (board_draw_by_rule(board) || eval_known_draw(&ctx->eval.material, board)) return VALUE_DRAW;
 
   // 3-4. Check information; the height limit returns the evaluation even in check.
   check_info_t check;
   attack_check_info(board, &check);
-  if (height == HEIGHT_MAX) return eval_position(board);
+  if (height == HEIGHT_MAX) return eval_position(&ctx->eval, board);
 
   // 5. Stand pat, unless in check.
   int best = VALUE_NONE;
   if (check.checker_count == 0) {
     if (lone_king_stalemated(board)) return VALUE_DRAW;
-    int e = eval_position(board);
+    int e = eval_position(&ctx->eval, board);
     best = e;
     if (e > alpha) {
       alpha = e;
@@ -52,7 +53,7 @@ int search_quiescence(search_context_t* ctx, board_t* board, int alpha, int beta
   undo_record_t undo;
   for (int m = picker_next_qs(&picker); m != move_none; m = picker_next_qs(&picker)) {
     board_make_move(board, m, &undo);
-    eval_prefetch(board);
+    eval_prefetch(&ctx->eval, board);
     int v = -search_quiescence(ctx, board, -beta, -alpha, height + 1, child_pv);
     board_unmake_move(board, m, &undo);
     if (v <= best) continue;

@@ -57,3 +57,19 @@ struct search_reporter_t {
 inline void search_report(const search_reporter_t* reporter, const search_report_t* record) {
   if (reporter->report != nullptr) reporter->report(reporter->user, record);
 }
+
+struct search_context_t;
+
+// The records a search hands to its context's reporter, each from the
+// context's records as they stand (the statistics refreshed first).
+// A new best line at the root.
+void search_report_best(search_context_t* ctx);
+// The root move now searched, once the search has run a second.
+void search_report_root_move(search_context_t* ctx);
+void search_report_iteration_start(search_context_t* ctx, int depth);
+void search_report_iteration_end(search_context_t* ctx, int depth);
+// Progress, then the table fill.
+void search_report_statistics(search_context_t* ctx);
+// The statistics, then the best move and the move to ponder on: the second
+// move of the best line when it begins with the best move.
+void search_report_best_move(search_context_t* ctx);

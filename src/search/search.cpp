@@ -6,8 +6,9 @@
 #include "position/legal.h"
 #include "position/make.h"
 #include "search/hash.h"
+#include "search/limits.h"
 #include "search/picker.h"
-#include "search/state.h"
+#include "search/report.h"
 
 int search_full_width(search_context_t* ctx, board_t* board, int alpha, int beta, int depth, int height,
                       uint16_t* pv, int node_type) {
@@ -19,7 +20,7 @@ int search_full_width(search_context_t* ctx, board_t* board, int alpha, int beta
 
   // 3. Draws by rule or by material come before the table, so no stored
   //    bound can hide them.
-  if (board_draw_by_rule(board) || eval_known_draw(board)) return VALUE_DRAW;
+  if (board_draw_by_rule(board) || eval_known_draw(&ctx->eval.material, board)) return VALUE_DRAW;
 
   // 4. Table probe: the move orders every node; bounds cut only outside the
   //    principal variation.
@@ -28,26 +29,22 @@ int search_full_width(search_context_t* ctx, board_t* board, int alpha, int beta
       upper_value = VALUE_INF;
   bool found = hash_probe(ctx->table, board->hash_key, &table_move, &lower_depth, &upper_depth, &lower_value,
                           &upper_value);
+  // A non-PV window is null and lies within +-VALUE_INF: a lower bound below
+  // beta is at most alpha and an upper bound above alpha is at least beta, so
+  // an exact or an infinite bound cuts only through these two tests.
   if (node_type != NODE_PV && found) {
     if (lower_depth >= depth) {
       int lo = value_from_table(lower_value, height);
       if (lo >= beta) return lo;
-      if (upper_depth >= depth) {
-        int hi = value_from_table(upper_value, height);
-        if (hi <= alpha) return hi;
-        if (hi == lo) return lo;
-      } else if (lo == VALUE_INF) {
-        return lo;
-      }
-    } else if (upper_depth >= depth) {
+    }
+    if (upper_depth >= depth) {
       int hi = value_from_table(upper_value, height);
       if (hi <= alpha) return hi;
-      if (hi == -VALUE_INF) return hi;
     }
   }
 
   // 5. The recursion ends at the height limit.
-  if (height == HEIGHT_MAX) return eval_position(board);
+  if (height == HEIGHT_MAX) return eval_position(&ctx->eval, board);
 
   // 6. Move picker.
   check_info_t check;
@@ -71,7 +68,7 @@ int search_full_width(search_context_t* ctx, board_t* board, int alpha, int beta
       board_make_move(board, m, &undo, key);
     } else {
       board_make_move(board, m, &undo);
-      eval_prefetch(board);
+      eval_prefetch(&ctx->eval, board);
     }
     int v;
     if (node_type != NODE_PV || best == VALUE_NONE) {
@@ -131,12 +128,11 @@ void root_new_best(search_context_t* ctx, int m, int v, int flags, int depth, co
   search_report_best(ctx);
 }
 
-void root_set_move(search_context_t* ctx, int m, int index, int count, int depth) {
+void root_set_move(search_context_t* ctx, int m, int index, int depth) {
   root_state_t& root = ctx->root;
   root.depth = depth;
   root.move = m;
   root.move_index = index;
-  root.move_count = count;
   search_report_root_move(ctx);
 }
 
@@ -157,7 +153,7 @@ int search_root_node(search_context_t* ctx, move_list_t* list, board_t* board, i
 
   for (int i = 0; i < n; i++) {
     int m = list->move[i];
-    root_set_move(ctx, m, i, n, depth);
+    root_set_move(ctx, m, i, depth);
     board_make_move(board, m, &undo);
     int v;
     if (i == 0) {

@@ -14,9 +14,6 @@ namespace {
 
 constexpr long BOOK_RECORD_BYTES = 16;
 
-FILE* book_file = nullptr;
-int book_record_count = 0;
-
 // The file at path opened for reading if it is a regular file, else null.
 // The open does not block, so a FIFO whose writer never comes cannot hang
 // start-up; a FIFO, a directory or a device is then refused like a missing
@@ -33,29 +30,27 @@ FILE* book_open_regular(const char* path) {
 
 }  // namespace
 
+book_t book = {nullptr, 0};
+
 void book_init() {
-  book_file = nullptr;
-  book_record_count = 0;
+  book.file = nullptr;
+  book.size = 0;
 }
 
 void book_open(const char* path) {
   // Opening again replaces the current book, so a failed open leaves no
   // book rather than the previous one.
-  if (book_file != nullptr) fclose(book_file);
+  if (book.file != nullptr) fclose(book.file);
   book_init();
 
   FILE* file = book_open_regular(path);
   if (file == nullptr) return;  // no book is a normal setting, not an error
 
-  if (fseek(file, 0, SEEK_END) != 0) my_error_exit("book_open(): fseek(): %s\n", strerror(errno));
+  if (fseek(file, 0, SEEK_END) != 0) console_fatal("book_open(): fseek(): %s\n", strerror(errno));
   long length = ftell(file);
-  if (length < 0) my_error_exit("book_open(): ftell(): %s\n", strerror(errno));
+  if (length < 0) console_fatal("book_open(): ftell(): %s\n", strerror(errno));
 
-  book_file = file;
+  book.file = file;
   long records = length / BOOK_RECORD_BYTES;
-  book_record_count = records > 0x7fffffffL ? 0x7fffffff : (int)records;
+  book.size = records > 0x7fffffffL ? 0x7fffffff : (int)records;
 }
-
-int book_size() { return book_record_count; }
-
-bool book_is_open() { return book_file != nullptr; }

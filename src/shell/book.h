@@ -2,8 +2,16 @@
 // ever taken from it.
 #pragma once
 
+#include <cstdio>
+
+// The book, one instance for the run: written by book_init and book_open
+// alone, both before the first search.
+struct book_t {
+  FILE* file;  // null when no book is open
+  int size;    // whole 16-byte records in the file, 0 when none is open
+};
+
+extern book_t book;
+
 void book_init();
 void book_open(const char* path);
-// Number of 16-byte records in the open book, 0 when none is open.
-int book_size();
-bool book_is_open();

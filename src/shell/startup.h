@@ -1,13 +1,22 @@
-// The two halves of table initialisation: the constant tables built at
-// start-up, and the option-dependent ones built once by the first
-// `isready`, `go` or `position`.
+// The two halves of table initialisation: the constant tables built once at
+// process start-up, and what a front-end record builds from the options at
+// its one-time initialisation.
 #pragma once
 
-// option_init, then every constant table in its fixed order.
+#include "eval/eval.h"
+#include "eval/weights.h"
+#include "search/hash.h"
+
+// option_init, then every constant table in its fixed order, and the book
+// closed. Once per process, before any record.
 void startup_tables();
-// The book, then startup_option_tables.
-void startup_late_tables();
-// Transposition table, pawn and material caches, piece-square table and
-// evaluation weights, from the current options: what the companion builds,
-// since none of its commands reads the book.
-void startup_option_tables();
+// The five weights the options give now.
+eval_weights_t startup_weights();
+// The book (once per process: the first record to get here opens it), then
+// startup_option_tables.
+void startup_late_tables(hash_table_t* table, eval_state_t* eval);
+// From the options, read once: the piece-square table filled from the
+// weights, and, where given, the table sized from `Hash` and the evaluation
+// state with those weights. The companion calls it, since none of its
+// commands reads the book; either pointer may be null.
+void startup_option_tables(hash_table_t* table, eval_state_t* eval);

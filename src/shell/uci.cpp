@@ -1,4 +1,5 @@
 #include "shell/uci.h"
+#include "position/move_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,99 +7,189 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/console.h"
 #include "base/option.h"
 #include "base/util.h"
+#include "base/version.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
-#include "search/hash.h"
+#include "search/limits.h"
+#include "search/report.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "shell/startup.h"
-
-uci_state_t uci_state;
-search_context_t uci_search;
 
 namespace {
 
 bool begins_with(const char* line, const char* word) { return strncmp(line, word, strlen(word)) == 0; }
 
-}  // namespace
+bool uci_input_waiting(void* owner) { return ((uci_engine_t*)owner)->console->line_waiting(); }
+void uci_input_handle(void* owner) { uci_step((uci_engine_t*)owner); }
 
-void late_init() {
-  uci_state.tables_ready = true;
-  startup_late_tables();
+[[noreturn]] void uci_exit(uci_engine_t* engine, int status) {
+  engine->console->exit(status);
+  // A console whose exit returned has broken its contract; end here.
+  abort();
 }
 
-void uci_init() {
-  console_write("Zorvek 2.1 UCI by Morvenhal\n");
-  startup_tables();
-  uci_state.searching = false;
-  uci_state.wait_for_stop = false;
-  uci_state.bestmove_pending = false;
-  uci_state.tables_ready = false;
-  search_context_init(&uci_search, &hash_table, uci_step);
-}
-
-void uci_loop() {
-  for (;;) uci_step();
-}
-
-void uci_step() {
-  char* line = nullptr;
-  if (!console_read_line(&line)) my_exit(0);
-  uci_handle_line(line);
-}
-
-void uci_handle_line(char* line) {
-  uci_state_t& st = uci_state;
-  if (begins_with(line, "debug ")) {
-    return;
-  } else if (begins_with(line, "go ")) {
-    parse_go(line);
-  } else if (strcmp(line, "isready") == 0) {
-    if (!st.searching && !st.bestmove_pending && !st.tables_ready) late_init();
-    send("readyok");
-  } else if (strcmp(line, "ponderhit") == 0) {
-    if (st.searching) {
-      st.wait_for_stop = false;
-      uci_search.request.infinite = false;
-    } else if (st.bestmove_pending) {
-      send_bestmove(&uci_search);
-      st.bestmove_pending = false;
+void uci_list_options(uci_engine_t* engine) {
+  for (const option_t* o = option_all(); o->name != nullptr; o++) {
+    if (!o->listed) continue;
+    if (!string_is_empty(o->extra)) {
+      console_line(engine->console, "option name %s type %s default %s %s", o->name, o->type, o->value,
+                   o->extra);
+    } else {
+      console_line(engine->console, "option name %s type %s default %s", o->name, o->type, o->value);
     }
-  } else if (begins_with(line, "position ")) {
-    if (st.searching || st.bestmove_pending) return;
-    if (!st.tables_ready) late_init();
-    parse_position(line);
-  } else if (strcmp(line, "quit") == 0) {
-    my_exit(0);
-  } else if (begins_with(line, "setoption ")) {
-    if (st.searching || st.bestmove_pending) return;
-    parse_setoption(line);
-  } else if (strcmp(line, "stop") == 0) {
-    if (st.searching) {
-      st.wait_for_stop = false;
-      uci_search.control.stop = true;
-    } else if (st.bestmove_pending) {
-      send_bestmove(&uci_search);
-      st.bestmove_pending = false;
-    }
-  } else if (strcmp(line, "uci") == 0) {
-    send("id name Zorvek 2.1 Trellow");
-    send("id author Morvenhal");
-    option_list();
-    send("uciok");
-  } else if (strcmp(line, "ucinewgame") == 0) {
-    if (!st.searching && !st.bestmove_pending && st.tables_ready) hash_clear(uci_search.table);
   }
 }
 
-void parse_position(char* line) {
+// `stop` and `ponderhit`: a running search is told (to stop, or that its
+// ponder move was played, so that its limits hold again); a finished one
+// that waited for the word gets its bestmove out.
+void uci_release_search(uci_engine_t* engine, bool stop) {
+  uci_state_t& st = engine->state;
+  if (st.searching) {
+    st.wait_for_stop = false;
+    if (stop) {
+      engine->search.control.stop = true;
+    } else {
+      engine->search.request.infinite = false;
+    }
+  } else if (st.bestmove_pending) {
+    search_report_best_move(&engine->search);
+    st.bestmove_pending = false;
+  }
+}
+
+}  // namespace
+
+void uci_report(void* user, const search_report_t* r) {
+  const console_t* out = ((uci_engine_t*)user)->console;
+  switch (r->kind) {
+    case REPORT_ITERATION_START:
+      console_line(out, "info depth %d", r->depth);
+      break;
+    case REPORT_ITERATION_END:
+      console_line(out, "info depth %d seldepth %d time %.0f nodes %lld nps %.0f", r->depth, r->seldepth,
+                   r->elapsed * 1000.0, (long long)r->nodes, r->nps);
+      break;
+    case REPORT_BEST_LINE: {
+      static const char* const bound_text[4] = {nullptr, " upperbound", " lowerbound", ""};
+      char pv_text[512];
+      pv_to_text(r->pv, pv_text, sizeof(pv_text));
+      int mate = value_mate_distance(r->value);
+      console_line(out, "info depth %d seldepth %d score %s %d%s time %.0f nodes %lld pv %s", r->depth,
+                   r->seldepth, mate != 0 ? "mate" : "cp", mate != 0 ? mate : r->value, bound_text[r->bound],
+                   r->elapsed * 1000.0, (long long)r->nodes, pv_text);
+      break;
+    }
+    case REPORT_CURRENT_MOVE: {
+      char text[8];
+      move_to_text(r->move, text, sizeof(text));
+      console_line(out, "info currmove %s currmovenumber %d", text, r->move_number);
+      break;
+    }
+    case REPORT_PROGRESS:
+      console_line(out, "info time %.0f nodes %lld nps %.0f cpuload %.0f", r->elapsed * 1000.0,
+                   (long long)r->nodes, r->nps, r->cpu_load * 1000.0);
+      break;
+    case REPORT_TABLE_FILL:
+      console_line(out, "info hashfull %.0f", r->table_fill);
+      break;
+    case REPORT_BEST_MOVE: {
+      // A root without legal moves has no best move: UCI's null move, never
+      // a square pair and never a ponder move.
+      if (r->move == move_none) {
+        console_line(out, "bestmove 0000");
+        break;
+      }
+      char move_text[8];
+      move_to_text(r->move, move_text, sizeof(move_text));
+      if (r->ponder != move_none) {
+        char ponder_text[8];
+        move_to_text(r->ponder, ponder_text, sizeof(ponder_text));
+        console_line(out, "bestmove %s ponder %s", move_text, ponder_text);
+      } else {
+        console_line(out, "bestmove %s", move_text);
+      }
+      break;
+    }
+  }
+}
+
+void late_init(uci_engine_t* engine) {
+  engine->state.tables_ready = true;
+  startup_late_tables(&engine->table, &engine->search.eval);
+}
+
+void uci_init(uci_engine_t* engine, const console_t* console) {
+  console_line(console, "Zorvek %s UCI by Morvenhal", ZORVEK_VERSION_SHORT);
+  startup_tables();
+  uci_engine_init(engine, console);
+}
+
+void uci_engine_init(uci_engine_t* engine, const console_t* console) {
+  engine->state = {false, false, false, false};
+  engine->console = console;
+  hash_init(&engine->table);
+  search_context_init(&engine->search, &engine->table);
+  engine->search.reporter = {uci_report, engine};
+  engine->search.input = {engine, uci_input_waiting, uci_input_handle};
+}
+
+void uci_engine_release(uci_engine_t* engine) {
+  hash_free(&engine->table);
+  eval_state_free(&engine->search.eval);
+  engine->state.tables_ready = false;
+}
+
+void uci_loop(uci_engine_t* engine) {
+  for (;;) uci_step(engine);
+}
+
+void uci_step(uci_engine_t* engine) {
+  char* line = nullptr;
+  if (!engine->console->read_line(&line)) uci_exit(engine, 0);
+  uci_handle_line(engine, line);
+}
+
+void uci_handle_line(uci_engine_t* engine, char* line) {
+  uci_state_t& st = engine->state;
+  const console_t* out = engine->console;
+  if (begins_with(line, "debug ")) {
+    return;
+  } else if (begins_with(line, "go ")) {
+    parse_go(engine, line);
+  } else if (strcmp(line, "isready") == 0) {
+    if (!st.searching && !st.bestmove_pending && !st.tables_ready) late_init(engine);
+    console_line(out, "readyok");
+  } else if (strcmp(line, "ponderhit") == 0) {
+    uci_release_search(engine, false);
+  } else if (begins_with(line, "position ")) {
+    if (st.searching || st.bestmove_pending) return;
+    if (!st.tables_ready) late_init(engine);
+    parse_position(engine, line);
+  } else if (strcmp(line, "quit") == 0) {
+    uci_exit(engine, 0);
+  } else if (begins_with(line, "setoption ")) {
+    if (st.searching || st.bestmove_pending) return;
+    parse_setoption(engine, line);
+  } else if (strcmp(line, "stop") == 0) {
+    uci_release_search(engine, true);
+  } else if (strcmp(line, "uci") == 0) {
+    console_line(out, "id name Zorvek %s Trellow", ZORVEK_VERSION_SHORT);
+    console_line(out, "id author Morvenhal");
+    uci_list_options(engine);
+    console_line(out, "uciok");
+  } else if (strcmp(line, "ucinewgame") == 0) {
+    if (!st.searching && !st.bestmove_pending && st.tables_ready) hash_clear(&engine->table);
+  }
+}
+
+void parse_position(uci_engine_t* engine, char* line) {
   char* fen = strstr(line, "fen ");
   char* moves = strstr(line, "moves ");
-  board_t* board = &uci_search.request.board;
+  board_t* board = &engine->search.request.board;
   if (fen != nullptr) {
     if (moves != nullptr) moves[-1] = '\0';
     board_from_fen(board, fen + 4);
@@ -131,16 +222,15 @@ void parse_position(char* line) {
   }
 }
 
-void parse_setoption(char* line) {
+void parse_setoption(uci_engine_t* engine, char* line) {
   char* name = strstr(line, "name ");
   char* value = strstr(line, "value ");
   if (name == nullptr || value == nullptr || name >= value) return;
   value[-1] = '\0';
   const char* name_text = name + 5 <= value - 1 ? name + 5 : "";
   option_set(name_text, value + 6);
-  if (uci_state.tables_ready && string_equal_nocase(name_text, "Hash") && option_get_int("Hash") >= 4) {
-    hash_free(uci_search.table);
-    hash_alloc(uci_search.table);
+  if (engine->state.tables_ready && string_equal_nocase(name_text, "Hash") && option_get_int("Hash") >= 4) {
+    hash_alloc(&engine->table, option_get_int("Hash"));
   }
 }
 
@@ -148,14 +238,14 @@ namespace {
 
 const char* go_value(char** save) {
   const char* token = strtok_r(nullptr, " ", save);
-  if (token == nullptr) my_error_exit("parse_go(): missing argument\n");
+  if (token == nullptr) console_fatal("parse_go(): missing argument\n");
   return token;
 }
 
 // Clock values a match runner sends negative when an engine is behind on
 // time count as 0: the search then stops after its first iteration.
-double go_seconds(const char* token) { return std::max(0, my_atoi(token)) / 1000.0; }
-double go_increment(const char* token) { return my_atoi(token) / 1000.0; }
+double go_seconds(const char* token) { return std::max(0, string_to_int(token)) / 1000.0; }
+double go_increment(const char* token) { return string_to_int(token) / 1000.0; }
 
 bool go_is_keyword(const char* token) {
   static const char* const keywords[] = {"binc",     "btime", "depth",  "infinite",    "mate", "movestogo",
@@ -231,24 +321,25 @@ bool go_apply_limits(search_context_t* ctx, const go_limits_t* go) {
   return wait_for_stop;
 }
 
-void parse_go(char* line) {
-  uci_state_t& st = uci_state;
+void parse_go(uci_engine_t* engine, char* line) {
+  uci_state_t& st = engine->state;
+  search_context_t* search = &engine->search;
   if (st.searching || st.bestmove_pending) return;
-  if (!st.tables_ready) late_init();
+  if (!st.tables_ready) late_init(engine);
 
   char* save = nullptr;
   strtok_r(line, " ", &save);
   const char* token = strtok_r(nullptr, " ", &save);
   bool wait_for_stop = false;
   if (token == nullptr) {
-    search_reset(&uci_search);
+    search_reset(search);
   } else {
     go_limits_t go = go_limits_none();
     bool naming_moves = false;
     for (; token != nullptr; token = strtok_r(nullptr, " ", &save)) {
       // The tokens after searchmoves up to the next keyword are moves.
       if (naming_moves && !go_is_keyword(token)) {
-        go_add_search_move(&go, token, &uci_search.request.board);
+        go_add_search_move(&go, token, &search->request.board);
         continue;
       }
       naming_moves = false;
@@ -257,20 +348,20 @@ void parse_go(char* line) {
       } else if (strcmp(token, "btime") == 0) {
         go.btime = go_seconds(go_value(&save));
       } else if (strcmp(token, "depth") == 0) {
-        go.depth = my_atoi(go_value(&save));
+        go.depth = string_to_int(go_value(&save));
       } else if (strcmp(token, "infinite") == 0) {
         go.infinite = true;
       } else if (strcmp(token, "mate") == 0) {
-        go.mate = my_atoi(go_value(&save));
+        go.mate = string_to_int(go_value(&save));
       } else if (strcmp(token, "movestogo") == 0) {
-        go.movestogo = my_atoi(go_value(&save));
+        go.movestogo = string_to_int(go_value(&save));
       } else if (strcmp(token, "movetime") == 0) {
-        int ms = my_atoi(go_value(&save));
+        int ms = string_to_int(go_value(&save));
         go.movetime = ms >= 0 ? ms / 1000.0 : -1.0;
         go.movetime_negative = ms < 0;
       } else if (strcmp(token, "nodes") == 0) {
         go.has_nodes = true;
-        go.nodes = parse_int64(go_value(&save));
+        go.nodes = string_to_int64(go_value(&save));
       } else if (strcmp(token, "ponder") == 0) {
         go.ponder = true;
       } else if (strcmp(token, "searchmoves") == 0) {
@@ -281,15 +372,15 @@ void parse_go(char* line) {
         go.wtime = go_seconds(go_value(&save));
       }
     }
-    wait_for_stop = go_apply_limits(&uci_search, &go);
+    wait_for_stop = go_apply_limits(search, &go);
   }
 
   st.searching = true;
   st.wait_for_stop = wait_for_stop;
   st.bestmove_pending = false;
-  search_run(&uci_search);
-  search_refresh_stats(&uci_search);
+  search_run(search);
+  search_refresh_stats(search);
   st.searching = false;
   st.bestmove_pending = st.wait_for_stop;
-  if (!st.wait_for_stop) send_bestmove(&uci_search);
+  if (!st.wait_for_stop) search_report_best_move(search);
 }

@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "base/clock.h"
-#include "base/console.h"
 #include "base/util.h"
 #include "position/fen.h"
+#include "position/move_text.h"
 #include "search/hash.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "shell/startup.h"
 #include "tools/tool.h"
 
@@ -61,10 +60,13 @@ int tool_bench(int argc, char** argv) {
   if (argc > 2 || (argc == 2 && !tool_parse_depth(argv[1], DEPTH_MAX, &depth))) {
     return tool_usage("usage: zorvek-tool bench [DEPTH]");
   }
-  startup_option_tables();
-  // A search of its own, reading no input: the companion has none to give.
-  search_context_t* ctx = (search_context_t*)my_malloc(sizeof(search_context_t));
-  search_context_init(ctx, &hash_table, nullptr);
+  // A search of its own, reading no input (the companion has none to give)
+  // and reporting nothing: its lines are not the bench's output.
+  hash_table_t table;
+  hash_init(&table);
+  search_context_t* ctx = (search_context_t*)util_malloc(sizeof(search_context_t));
+  search_context_init(ctx, &table);
+  startup_option_tables(&table, &ctx->eval);
   long long total = 0;
   double start = clock_wall_seconds();
   int count = (int)(sizeof(bench_positions) / sizeof(bench_positions[0]));
@@ -78,19 +80,17 @@ int tool_bench(int argc, char** argv) {
     search_reset(ctx);
     ctx->request.has_depth_limit = true;
     ctx->request.depth_limit = depth;
-    // The search's protocol lines are not the bench's output.
-    const console_t* console = console_installed();
-    console_install(&console_silent);
     search_run(ctx);
     search_refresh_stats(ctx);
-    console_install(console);
     char move_text[8] = "0000";
     if (ctx->best.move != 0) move_to_text(ctx->best.move, move_text, sizeof(move_text));
     tool_progress_clear(&progress);
     printf("position %2d: nodes %lld bestmove %s\n", i + 1, (long long)ctx->stats.node_count, move_text);
     total += ctx->stats.node_count;
   }
-  my_free(ctx);
+  eval_state_free(&ctx->eval);
+  util_free(ctx);
+  hash_free(&table);
   double elapsed = clock_wall_seconds() - start;
   double ms = elapsed * 1000.0;
   printf("bench: nodes %lld time %.0f nps %.0f\n", total, ms, elapsed > 0 ? (double)total / elapsed : 0.0);

@@ -70,11 +70,14 @@ int tool_eval(int argc, char** argv) {
       option_set(weight_options[i], text);
     }
   }
-  startup_option_tables();
+  eval_state_t state;
+  eval_state_reset(&state);
+  startup_option_tables(nullptr, &state);
   board_from_fen(&eval_tool_board, fen);
 
   eval_terms_t t;
-  int score = eval_position_terms(&eval_tool_board, &t);
+  int score = eval_position_terms(&state, &eval_tool_board, &t);
+  eval_state_free(&state);
 
   printf("%-16s %8s %8s\n", "term (white)", "opening", "endgame");
   eval_print_row("material", t.material_opening, t.material_endgame);
@@ -117,29 +120,29 @@ struct eval_speed_t {
 };
 
 template <bool kEvaluate>
-void eval_speed_walk(eval_speed_t* s, board_t* board, int depth) {
+void eval_speed_walk(eval_speed_t* s, eval_state_t* state, board_t* board, int depth) {
   s->nodes++;
   // The evaluation itself, not its cache: the tree repeats positions.
-  if constexpr (kEvaluate) s->checksum += eval_compute(board);
+  if constexpr (kEvaluate) s->checksum += eval_compute(state, board);
   if (depth == 0) return;
   move_list_t list;
   gen_all_legal_moves(&list, board);
   undo_record_t undo;
   for (int i = 0; i < list.size; i++) {
     board_make_move(board, list.move[i], &undo);
-    eval_speed_walk<kEvaluate>(s, board, depth - 1);
+    eval_speed_walk<kEvaluate>(s, state, board, depth - 1);
     board_unmake_move(board, list.move[i], &undo);
   }
 }
 
 template <bool kEvaluate>
-double eval_speed_run(eval_speed_t* s, int depth) {
+double eval_speed_run(eval_speed_t* s, eval_state_t* state, int depth) {
   s->nodes = 0;
   s->checksum = 0;
   double start = clock_wall_seconds();
   for (const char* fen : eval_speed_fens) {
     board_from_fen(&eval_tool_board, fen);
-    eval_speed_walk<kEvaluate>(s, &eval_tool_board, depth);
+    eval_speed_walk<kEvaluate>(s, state, &eval_tool_board, depth);
   }
   return clock_wall_seconds() - start;
 }
@@ -151,16 +154,18 @@ int tool_eval_speed(int argc, char** argv) {
   if (argc > 3) return tool_usage(eval_speed_usage);
   if (argc == 3 && !tool_parse_depth(argv[2], EVAL_SPEED_DEPTH_MAX, &depth))
     return tool_usage(eval_speed_usage);
-  startup_option_tables();
+  eval_state_t state;
+  eval_state_reset(&state);
+  startup_option_tables(nullptr, &state);
 
   eval_speed_t s;
   // Fills the pawn and material caches.
-  eval_speed_run<true>(&s, depth);
+  eval_speed_run<true>(&s, &state, depth);
   double walk = 0.0;
   double total = 0.0;
   for (int run = 0; run < EVAL_SPEED_RUNS; run++) {
-    double w = eval_speed_run<false>(&s, depth);
-    double t = eval_speed_run<true>(&s, depth);
+    double w = eval_speed_run<false>(&s, &state, depth);
+    double t = eval_speed_run<true>(&s, &state, depth);
     if (run == 0 || w < walk) walk = w;
     if (run == 0 || t < total) total = t;
   }
@@ -170,5 +175,6 @@ int tool_eval_speed(int argc, char** argv) {
   printf("positions %lld, depth %d, checksum %lld, tree walk %.0f ms, with evaluation %.0f ms\n", s.nodes,
          depth, s.checksum, walk * 1000.0, total * 1000.0);
   printf("evalbench: evals %lld time %lld eps %lld\n", s.nodes, ms, eps);
+  eval_state_free(&state);
   return 0;
 }

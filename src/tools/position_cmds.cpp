@@ -8,6 +8,7 @@
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "position/see.h"
 #include "shell/startup.h"
 #include "tools/tool.h"
@@ -38,7 +39,7 @@ int tool_perft(int argc, char** argv) {
   int depth = 0;
   if (argc != 3 || !tool_parse_depth(argv[1], PERFT_DEPTH_MAX, &depth))
     return tool_usage("usage: zorvek-tool perft DEPTH FEN");
-  startup_option_tables();
+  startup_option_tables(nullptr, nullptr);
   board_from_fen(&tool_board, argv[2]);
   move_list_t list;
   gen_all_legal_moves(&list, &tool_board);
@@ -73,7 +74,7 @@ int tool_perft(int argc, char** argv) {
 
 int tool_keys(int argc, char** argv) {
   if (argc < 2) return tool_usage("usage: zorvek-tool keys FEN [MOVE...]");
-  startup_option_tables();
+  startup_option_tables(nullptr, nullptr);
   board_from_fen(&tool_board, argv[1]);
   // Check every move before playing any of them.
   board_t probe;
@@ -99,7 +100,7 @@ int tool_keys(int argc, char** argv) {
 
 int tool_see(int argc, char** argv) {
   if (argc != 3) return tool_usage("usage: zorvek-tool see FEN MOVE");
-  startup_option_tables();
+  startup_option_tables(nullptr, nullptr);
   board_from_fen(&tool_board, argv[1]);
   int m = move_from_text(argv[2], &tool_board);
   move_list_t list;

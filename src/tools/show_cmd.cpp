@@ -7,6 +7,7 @@
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "position/square.h"
 #include "shell/startup.h"
 #include "tools/tool.h"
@@ -33,7 +34,7 @@ int tool_show(int argc, char** argv) {
   if (argc < 2) return tool_usage(show_usage);
   char fen[512];
   if (!tool_join_fen(1, argc, argv, fen, sizeof(fen))) return tool_usage(show_usage);
-  startup_option_tables();
+  startup_option_tables(nullptr, nullptr);
   board_from_fen(&show_board, fen);
   const board_t* b = &show_board;
 

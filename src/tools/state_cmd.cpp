@@ -7,12 +7,13 @@
 #include <cstdio>
 
 #include "base/util.h"
-#include "eval/pst.h"
 #include "position/attack.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
+#include "shell/startup.h"
 #include "tools/tool.h"
 
 namespace {
@@ -41,10 +42,10 @@ int tool_state(int argc, char** argv) {
   if (argc < 2) return tool_usage(state_usage);
   // Set-up keeps the piece-square sums; nothing else of the late tables is
   // needed, and a driver calls this once per ply.
-  pst_init();
+  startup_option_tables(nullptr, nullptr);
   board_from_fen(&state_board, argv[1]);
   int plies = argc - 2;
-  uint64_t* keys = (uint64_t*)my_malloc(sizeof(uint64_t) * (size_t)(plies + 1));
+  uint64_t* keys = (uint64_t*)util_malloc(sizeof(uint64_t) * (size_t)(plies + 1));
   keys[0] = state_board.hash_key;
   move_list_t legal;
   undo_record_t undo;
@@ -53,7 +54,7 @@ int tool_state(int argc, char** argv) {
     int m = move_from_text_legal(text, &state_board);
     if (m == move_none) {
       fprintf(stderr, "zorvek-tool state: illegal move \"%s\"\n", text);
-      my_free(keys);
+      util_free(keys);
       return 2;
     }
     board_make_move(&state_board, m, &undo);
@@ -70,6 +71,6 @@ int tool_state(int argc, char** argv) {
     printf(" %s", text);
   }
   printf("\nstate %s\n", state_name(&state_board, &legal, keys, plies));
-  my_free(keys);
+  util_free(keys);
   return 0;
 }

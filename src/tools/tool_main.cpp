@@ -8,12 +8,9 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "base/version.h"
 #include "shell/startup.h"
 #include "tools/tool.h"
-
-#ifndef ZORVEK_VERSION
-#error "ZORVEK_VERSION comes from the project version in CMakeLists.txt"
-#endif
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/console.h"
 #include "base/util.h"
+#include "support/file_lines.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST(ConsoleStrings, AssignReplacesWithIndependentCopy) {
   // Assigning a string its own text must not read freed memory.
   string_assign(owned, owned);
   EXPECT_STREQ(owned, "a longer second value");
-  my_free(owned);
+  util_free(owned);
 }
 
 struct atoi_case_t {
@@ -77,13 +78,13 @@ constexpr atoi_case_t atoi_cases[] = {
 };
 
 TEST(ConsoleNumbers, MyAtoiTakesLeadingDigitsAndSaturates) {
-  for (const atoi_case_t& c : atoi_cases) EXPECT_EQ(my_atoi(c.text), c.value) << c.text;
+  for (const atoi_case_t& c : atoi_cases) EXPECT_EQ(string_to_int(c.text), c.value) << c.text;
 }
 
 TEST(ConsoleNumbers, ParseInt64ReadsBeyondInt) {
-  EXPECT_EQ(parse_int64("1234567890123"), 1234567890123LL);
-  EXPECT_EQ(parse_int64("-5"), -5);
-  EXPECT_EQ(parse_int64(" 300000 more"), 300000);
+  EXPECT_EQ(string_to_int64("1234567890123"), 1234567890123LL);
+  EXPECT_EQ(string_to_int64("-5"), -5);
+  EXPECT_EQ(string_to_int64(" 300000 more"), 300000);
 }
 
 TEST(ConsoleFiles, LongLineIsSplitAcrossReads) {
@@ -94,10 +95,10 @@ TEST(ConsoleFiles, LongLineIsSplitAcrossReads) {
   char buf[5];
   const char* expected[] = {"abcd", "efgh", "ij", "xyz", "last"};
   for (const char* line : expected) {
-    ASSERT_TRUE(my_file_read_line(file, buf, sizeof(buf)));
+    ASSERT_TRUE(file_read_line(file, buf, sizeof(buf)));
     EXPECT_STREQ(buf, line);
   }
-  EXPECT_FALSE(my_file_read_line(file, buf, sizeof(buf)));
+  EXPECT_FALSE(file_read_line(file, buf, sizeof(buf)));
   fclose(file);
 }
 
@@ -147,16 +148,16 @@ class StdinPipe : public ::testing::Test {
   int fds_[2] = {-1, -1};
 };
 
-TEST_F(StdinPipe, EmptyOpenPipeHasNoInput) { EXPECT_FALSE(stdin_has_input()); }
+TEST_F(StdinPipe, EmptyOpenPipeHasNoInput) { EXPECT_FALSE(console_posix.line_waiting()); }
 
 TEST_F(StdinPipe, WaitingLineIsInput) {
   ASSERT_EQ(write(fds_[1], "stop\n", 5), 5);
-  EXPECT_TRUE(stdin_has_input());
+  EXPECT_TRUE(console_posix.line_waiting());
 }
 
 TEST_F(StdinPipe, EndOfInputCountsAsInput) {
   close_writer();
-  EXPECT_TRUE(stdin_has_input());
+  EXPECT_TRUE(console_posix.line_waiting());
 }
 
 }  // namespace

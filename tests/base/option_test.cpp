@@ -13,45 +13,6 @@ class Options : public ::testing::Test {
   void TearDown() override { option_init(); }
 };
 
-std::string captured_listing() {
-  ::testing::internal::CaptureStdout();
-  option_list();
-  return ::testing::internal::GetCapturedStdout();
-}
-
-constexpr const char* default_listing =
-    "option name Hash type spin default 16 min 4 max 1024\n"
-    "option name Ponder type check default false\n"
-    "option name OwnBook type check default true\n"
-    "option name BookFile type string default book_small.bin\n"
-    "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never\n"
-    "option name NullMove Reduction type spin default 3 min 1 max 3\n"
-    "option name Verification Search type combo default Endgame var Always var Endgame var Never\n"
-    "option name Verification Reduction type spin default 5 min 1 max 6\n"
-    "option name History Pruning type check default true\n"
-    "option name History Threshold type spin default 60 min 0 max 100\n"
-    "option name Futility Pruning type check default false\n"
-    "option name Futility Margin type spin default 100 min 0 max 500\n"
-    "option name Delta Pruning type check default false\n"
-    "option name Delta Margin type spin default 50 min 0 max 500\n"
-    "option name Quiescence Check Plies type spin default 1 min 0 max 2\n"
-    "option name Material type spin default 100 min 0 max 400\n"
-    "option name Piece Activity type spin default 100 min 0 max 400\n"
-    "option name King Safety type spin default 100 min 0 max 400\n"
-    "option name Pawn Structure type spin default 100 min 0 max 400\n"
-    "option name Passed Pawns type spin default 100 min 0 max 400\n";
-
-TEST_F(Options, DefaultListingIsExact) { EXPECT_EQ(captured_listing(), default_listing); }
-
-TEST_F(Options, ListingShowsStoredValueUnchecked) {
-  ASSERT_TRUE(option_set("Hash", "2048"));
-  ASSERT_TRUE(option_set("bookfile", "my books/a.bin"));
-  const std::string listing = captured_listing();
-  EXPECT_NE(listing.find("option name Hash type spin default 2048 min 4 max 1024\n"), std::string::npos);
-  EXPECT_NE(listing.find("option name BookFile type string default my books/a.bin\n"), std::string::npos);
-  EXPECT_STREQ(option_get_string("BookFile"), "my books/a.bin");
-}
-
 TEST_F(Options, NamesMatchIgnoringCase) {
   ASSERT_TRUE(option_set("ownbook", "false"));
   EXPECT_FALSE(option_get_bool("OwnBook"));
@@ -62,7 +23,12 @@ TEST_F(Options, NamesMatchIgnoringCase) {
 TEST_F(Options, UnknownNameIsNotStored) {
   EXPECT_FALSE(option_set("Hash2", "64"));
   EXPECT_FALSE(option_set("Threads", "4"));
-  EXPECT_EQ(captured_listing(), default_listing);
+  int rows = 0;
+  for (const option_t* o = option_all(); o->name != nullptr; o++, rows++) {
+    EXPECT_STRNE(o->name, "Hash2");
+    EXPECT_STRNE(o->name, "Threads");
+  }
+  EXPECT_EQ(rows, 20);
 }
 
 struct bool_case_t {

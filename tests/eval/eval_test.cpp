@@ -9,10 +9,13 @@
 #include "base/util.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "eval/pst.h"
+#include "eval/pst_fill.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "position/move_text.h"
+#include "support/fen_text.h"
+#include "support/test_eval.h"
 
 namespace {
 
@@ -22,26 +25,13 @@ std::unique_ptr<board_t> eval_board(const char* fen) {
   return board;
 }
 
-// Rebuilds every weighted table from the current options, with empty caches
-// so no entry computed under other weights survives.
-void eval_reinit_tables() {
-  my_free(pawn_table.table);
-  my_free(material_table.table);
-  pawn_init();
-  pawn_alloc();
-  material_init();
-  material_alloc();
-  pst_init();
-  eval_init();
-}
-
 class EvalWeights : public ::testing::Test {
  protected:
   void TearDown() override {
     for (const char* name : {"Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns"}) {
       option_set(name, "100");
     }
-    eval_reinit_tables();
+    test_eval_rebuild();
   }
 };
 
@@ -119,9 +109,9 @@ TEST_P(Golden, EveryTerm) {
   const golden_case_t& g = GetParam();
   auto board = eval_board(g.fen);
   eval_terms_t t;
-  int score = eval_position_terms(board.get(), &t);
+  int score = eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(score, g.eval) << g.name;
-  EXPECT_EQ(eval_position(board.get()), score) << g.name;
+  EXPECT_EQ(eval_position(test_eval(), board.get()), score) << g.name;
   EXPECT_EQ(t.dead_draw, g.dead_draw) << g.name;
   EXPECT_EQ(t.material_opening, g.material_op) << g.name;
   EXPECT_EQ(t.material_endgame, g.material_eg) << g.name;
@@ -154,7 +144,7 @@ TEST(Eval, DeadDrawsReturnZeroBeforeAnyPositionalTerm) {
   for (const char* fen : fens) {
     auto board = eval_board(fen);
     eval_terms_t t;
-    EXPECT_EQ(eval_position_terms(board.get(), &t), 0) << fen;
+    EXPECT_EQ(eval_position_terms(test_eval(), board.get(), &t), 0) << fen;
     EXPECT_TRUE(t.dead_draw) << fen;
   }
 }
@@ -211,7 +201,7 @@ TEST(Eval, PatternsApplyOncePerRow) {
   for (const pattern_case_t& c : cases) {
     auto board = eval_board(c.fen);
     eval_terms_t t;
-    eval_position_terms(board.get(), &t);
+    eval_position_terms(test_eval(), board.get(), &t);
     EXPECT_EQ(t.pattern_opening, c.opening) << c.fen;
     EXPECT_EQ(t.pattern_endgame, c.endgame) << c.fen;
   }
@@ -221,7 +211,7 @@ TEST(Eval, RookOnOwnPawnFileKeepsItsSeventhRankBonus) {
   // Rook a7 sees 12 squares; -10 for its own a2 pawn, +20/+40 on the 7th.
   auto board = eval_board("4k3/R7/8/8/8/8/P7/4K3 w - - 0 1");
   eval_terms_t t;
-  eval_position_terms(board.get(), &t);
+  eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.activity_opening, 2 * 5 - 10 + 20);
   EXPECT_EQ(t.activity_endgame, 4 * 5 - 10 + 40);
 }
@@ -230,19 +220,46 @@ TEST(Eval, BlockedPassedPawnStillGetsTheFixedEndgameAmount) {
   // d5 blocked by the king on d6: f = 120, u = 120 - 5 * 5 = 95.
   auto board = eval_board("8/8/3k4/3P4/8/8/8/K7 w - - 0 1");
   eval_terms_t t;
-  eval_position_terms(board.get(), &t);
+  eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.passed_opening, rank_bonus(10, 70, RANK_5));
   EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, 95, RANK_5));
 }
 
+// The free value f of a passed pawn on f6 or h6 (White's only man besides
+// its king), in the endgame amount 20 + rank_bonus(0, u, 6th rank) with
+// u = f - 5 * own king's distance to the front square + 20 * enemy king's.
+// Against a bare king the pawn is worth 920 when the king cannot catch it or
+// when its own king escorts it in; otherwise what its step is worth.
+TEST(Eval, PassedPawnFreeValue) {
+  const struct {
+    const char* name;
+    const char* fen;
+    int u;
+  } cases[] = {
+      {"outside the square", "8/8/5P2/8/8/8/8/k6K w - - 0 1", 920 - 5 * 6 + 20 * 6},
+      {"escorted: king next to pawn and promotion square", "8/3k2K1/5P2/8/8/8/8/8 w - - 0 1",
+       920 - 5 * 1 + 20 * 2},
+      {"rook pawn escorted from the next file", "8/4k1K1/7P/8/8/8/8/8 b - - 0 1", 920 - 5 * 1 + 20 * 3},
+      {"rook pawn with its king in front: no escort", "8/4k2K/7P/8/8/8/8/8 b - - 0 1", 120 - 5 * 0 + 20 * 3},
+      {"no escort while the enemy keeps a piece", "8/3k2K1/5P2/8/8/8/8/n7 w - - 0 1", 180 - 5 * 1 + 20 * 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto board = eval_board(c.fen);
+    eval_terms_t t;
+    eval_position_terms(test_eval(), board.get(), &t);
+    EXPECT_EQ(t.passed_endgame, 20 + rank_bonus(0, c.u, RANK_6));
+  }
+}
+
 TEST_F(EvalWeights, ScoreIsClampedBelowMateValues) {
   option_set("Material", "400");
-  eval_reinit_tables();
+  test_eval_rebuild();
   // Seven queens and a rook, times four: 30000 before anything else.
   auto board = eval_board("7k/8/8/8/8/QRK5/QQQ5/QQQ5 w - - 0 1");
-  EXPECT_EQ(eval_position(board.get()), VALUE_MATE_THRESHOLD);
+  EXPECT_EQ(eval_position(test_eval(), board.get()), VALUE_MATE_THRESHOLD);
   board = eval_board("7k/8/8/8/8/QRK5/QQQ5/QQQ5 b - - 0 1");
-  EXPECT_EQ(eval_position(board.get()), -VALUE_MATE_THRESHOLD);
+  EXPECT_EQ(eval_position(test_eval(), board.get()), -VALUE_MATE_THRESHOLD);
 }
 
 TEST_F(EvalWeights, EachWeightScalesItsTerms) {
@@ -251,11 +268,11 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   option_set("King Safety", "50");
   option_set("Pawn Structure", "200");
   option_set("Passed Pawns", "50");
-  eval_reinit_tables();
+  test_eval_rebuild();
   eval_terms_t t;
 
   auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
-  eval_position_terms(board.get(), &t);
+  eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.material_opening, 40);
   EXPECT_EQ(t.material_endgame, 45);
   EXPECT_EQ(t.pawn_opening, -40);
@@ -265,7 +282,7 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
   EXPECT_EQ(t.psq_opening, pst_opening_sum(board.get()));
 
   board = eval_board("rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6");
-  eval_position_terms(board.get(), &t);
+  eval_position_terms(test_eval(), board.get(), &t);
   EXPECT_EQ(t.activity_opening, 86);
   EXPECT_EQ(t.activity_endgame, 90);
   // -27 at half weight truncates toward zero.
@@ -276,7 +293,7 @@ TEST_F(EvalWeights, EachWeightScalesItsTerms) {
 // sign and value must survive the material cache, for either colour.
 TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
   option_set("Material", "400");
-  eval_reinit_tables();
+  test_eval_rebuild();
   struct wrap_case_t {
     const char* fen;
     int material_op, material_eg;
@@ -290,10 +307,10 @@ TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
     auto board = eval_board(c.fen);
     // The breakdown fills the entry, the search's evaluation then hits it.
     eval_terms_t t;
-    EXPECT_EQ(eval_position_terms(board.get(), &t), c.score) << c.fen;
+    EXPECT_EQ(eval_position_terms(test_eval(), board.get(), &t), c.score) << c.fen;
     EXPECT_EQ(t.material_opening, c.material_op) << c.fen;
     EXPECT_EQ(t.material_endgame, c.material_eg) << c.fen;
-    EXPECT_EQ(eval_position(board.get()), c.score) << c.fen;
+    EXPECT_EQ(eval_position(test_eval(), board.get()), c.score) << c.fen;
   }
 }
 
@@ -301,11 +318,11 @@ TEST_F(EvalWeights, LargeMaterialWeightKeepsTheBalanceExact) {
 // weight used exactly (12800 %, times 128) both leave 16 bits.
 TEST_F(EvalWeights, LargePawnStructureWeightKeepsTheScoreExact) {
   option_set("Pawn Structure", "12800");
-  eval_reinit_tables();
+  test_eval_rebuild();
   auto board = eval_board("4k3/8/8/8/P1P5/P1P1P3/P1P1P3/4K3 w - - 0 1");
   for (int pass = 0; pass < 2; pass++) {
     eval_terms_t t;
-    eval_position_terms(board.get(), &t);
+    eval_position_terms(test_eval(), board.get(), &t);
     EXPECT_EQ(t.pawn_opening, -160 * 128) << "pass " << pass;
     EXPECT_EQ(t.pawn_endgame, -260 * 128) << "pass " << pass;
   }
@@ -317,51 +334,13 @@ TEST(Eval, WeightsAreReadOnlyByInitialisation) {
   auto board = eval_board("6k1/pp3ppp/8/3P4/8/8/PP3PPP/6K1 w - - 0 1");
   pawn_entry_t e;
   pawn_analyse(&e, board.get());
-  EXPECT_EQ(pawn_opening(&e), -20);
-  EXPECT_EQ(eval_position(board.get()), 155);
+  EXPECT_EQ(pawn_opening(&e, test_eval()->weights.pawn_structure), -20);
+  EXPECT_EQ(eval_position(test_eval(), board.get()), 155);
   option_set("Pawn Structure", "100");
   option_set("Passed Pawns", "100");
 }
 
 namespace {
-
-// The position seen from the other side: ranks reversed, colours swapped.
-std::string eval_mirror_fen(const board_t* b) {
-  std::string fen;
-  for (int rank = RANK_1; rank <= RANK_8; rank++) {
-    int empty = 0;
-    for (int file = FILE_A; file <= FILE_H; file++) {
-      int piece = b->squares[square_make(file, rank)];
-      if (piece == EMPTY) {
-        empty++;
-        continue;
-      }
-      if (empty > 0) fen += (char)('0' + empty);
-      empty = 0;
-      char letter = piece_to_char(piece);
-      fen += (char)(letter >= 'a' ? letter - 32 : letter + 32);
-    }
-    if (empty > 0) fen += (char)('0' + empty);
-    if (rank != RANK_8) fen += '/';
-  }
-  fen += b->side_to_move == WHITE ? " b " : " w ";
-  std::string castling;
-  if (b->castling & CASTLE_BLACK_KING) castling += 'K';
-  if (b->castling & CASTLE_BLACK_QUEEN) castling += 'Q';
-  if (b->castling & CASTLE_WHITE_KING) castling += 'k';
-  if (b->castling & CASTLE_WHITE_QUEEN) castling += 'q';
-  fen += castling.empty() ? "-" : castling;
-  fen += ' ';
-  if (b->en_passant != 0) {
-    char text[4];
-    square_to_text(b->en_passant ^ 0xF0, text, sizeof(text));
-    fen += text;
-  } else {
-    fen += '-';
-  }
-  fen += " 0 1";
-  return fen;
-}
 
 struct mirror_stats_t {
   int positions;
@@ -374,13 +353,13 @@ void eval_expect_mirrored(board_t* board, board_t* mirror, mirror_stats_t* stats
   for (int q : {WHITE_QUEEN_12, BLACK_QUEEN_12}) {
     if (board->kind_count[q] >= 2) return;
   }
-  std::string fen = eval_mirror_fen(board);
+  std::string fen = mirror_fen(board_fen(board));
   board_from_fen(mirror, fen.c_str());
   eval_terms_t a;
   eval_terms_t m;
-  int score = eval_position_terms(board, &a);
-  int mirrored = eval_position_terms(mirror, &m);
-  ASSERT_EQ(eval_position(board), score);
+  int score = eval_position_terms(test_eval(), board, &a);
+  int mirrored = eval_position_terms(test_eval(), mirror, &m);
+  ASSERT_EQ(eval_position(test_eval(), board), score);
   stats->positions++;
 
   SCOPED_TRACE(fen);
@@ -443,8 +422,8 @@ TEST(EvalCache, ScoreThatNeedsTheExchangeIsNotReusedAcrossListOrders) {
       board_make_move(board.get(), move_from_text(text, board.get()), &undo);
     }
     keys[p] = board->hash_key;
-    computed[p] = eval_compute(board.get());
-    EXPECT_EQ(eval_position(board.get()), computed[p]) << "path " << p;
+    computed[p] = eval_compute(test_eval(), board.get());
+    EXPECT_EQ(eval_position(test_eval(), board.get()), computed[p]) << "path " << p;
   }
   ASSERT_EQ(keys[0], keys[1]);
   EXPECT_NE(computed[0], computed[1]);

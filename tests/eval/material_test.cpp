@@ -7,6 +7,7 @@
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "support/test_eval.h"
 #include "support/tree_walk.h"
 
 namespace {
@@ -124,7 +125,7 @@ class KnownDraws : public ::testing::TestWithParam<known_draw_case_t> {};
 TEST_P(KnownDraws, Recognised) {
   auto board = std::make_unique<board_t>();
   board_from_fen(board.get(), GetParam().fen);
-  EXPECT_EQ(eval_known_draw(board.get()), GetParam().draw) << GetParam().fen;
+  EXPECT_EQ(eval_known_draw(&test_eval()->material, board.get()), GetParam().draw) << GetParam().fen;
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, KnownDraws, ::testing::ValuesIn(known_draw_cases));
@@ -178,7 +179,7 @@ TEST(MaterialTable, ProbeReturnsAFreshAnalysis) {
       for (int pass = 0; pass < 2; pass++) {
         material_entry_t probed;
         material_entry_t fresh;
-        material_probe(&probed, b);
+        material_probe(&test_eval()->material, &probed, b);
         material_analyse(&fresh, b);
         ASSERT_EQ(probed.lock, (uint32_t)(b->material_hash_key >> 32));
         ASSERT_EQ(probed.kind, fresh.kind);

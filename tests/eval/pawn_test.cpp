@@ -8,6 +8,7 @@
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
+#include "support/test_eval.h"
 #include "support/tree_walk.h"
 
 namespace {
@@ -106,7 +107,7 @@ TEST(PawnTable, ProbeReturnsAFreshAnalysis) {
       for (int pass = 0; pass < 2; pass++) {
         pawn_entry_t probed;
         pawn_entry_t fresh;
-        pawn_probe(&probed, b);
+        pawn_probe(&test_eval()->pawn, &probed, b);
         pawn_analyse(&fresh, b);
         ASSERT_EQ(probed.lock, (uint32_t)(b->pawn_hash_key >> 32));
         ASSERT_EQ(probed.unweighted_opening, fresh.unweighted_opening);
@@ -148,14 +149,14 @@ TEST(PawnTable, PawnlessKeyZeroIsAnalysedOnAFreshTable) {
   auto board = std::make_unique<board_t>();
   board_from_fen(board.get(), "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
   ASSERT_EQ(board->pawn_hash_key, 0u);
-  // A table of its own, zeroed as allocated; the shared one is put back.
-  pawn_table_t saved = pawn_table;
-  pawn_alloc();
+  // A table of its own, zeroed as allocated.
+  pawn_table_t table;
+  entry_cache_reset(&table);
+  entry_cache_alloc(&table, PAWN_TABLE_ENTRIES);
   pawn_entry_t probed;
-  pawn_probe(&probed, board.get());
+  pawn_probe(&table, &probed, board.get());
   // No pawn shelters the bare castling squares: the full penalty, 144.
   EXPECT_EQ(probed.castle_shelter[WHITE][0], 144);
   EXPECT_EQ(probed.castle_shelter[BLACK][1], 144);
-  my_free(pawn_table.table);
-  pawn_table = saved;
+  entry_cache_free(&table);
 }

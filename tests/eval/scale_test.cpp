@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "position/fen.h"
+#include "support/fen_text.h"
+#include "support/test_eval.h"
 
 namespace {
 
@@ -46,8 +49,8 @@ TEST_P(ScaleCases, Factors) {
   board_from_fen(board.get(), c.fen);
   material_entry_t m;
   pawn_entry_t p;
-  material_probe(&m, board.get());
-  pawn_probe(&p, board.get());
+  material_probe(&test_eval()->material, &m, board.get());
+  pawn_probe(&test_eval()->pawn, &p, board.get());
   int scale[2];
   eval_scale_factors(board.get(), &m, &p, scale);
   EXPECT_EQ(scale[WHITE], c.white) << c.fen;
@@ -138,4 +141,65 @@ TEST(Drawish, RookAndPawnAgainstRook) {
   EXPECT_TRUE(drawish_krpkr(low_rook_king_far));
   EXPECT_FALSE(drawish_krpkr(low_rook_king_close));
   EXPECT_FALSE(drawish_krpkr(high_rook_king_two_away));
+}
+
+namespace {
+
+// One ending, White owning the pawn, in a placement its recogniser calls
+// drawish and in one it does not; the colour mirror must give the other kind
+// of the pair the same verdict with the scales exchanged.
+struct ending_case_t {
+  const char* name;
+  const char* fen;
+  int kind, mirrored_kind;
+  int white, black;
+};
+
+const ending_case_t ending_cases[] = {
+    // Queen against a7 pawn: the queen's king four squares from a8 is far
+    // enough only when the queen's side is not to move.
+    {"KP-KQ, pawn side to move", "8/PK6/8/8/4k3/8/7q/8 w - - 0 1", MAT_KPKQ, MAT_KQKP, 1, 1},
+    {"KP-KQ, queen side to move", "8/PK6/8/8/4k3/8/7q/8 b - - 0 1", MAT_KPKQ, MAT_KQKP, 16, 16},
+    // Rook against an escorted pawn: with the rook's side to move the rook
+    // must stand on the file between king and pawn.
+    {"KP-KR, pawn side to move", "8/8/8/5K2/3P4/8/8/k6r w - - 0 1", MAT_KPKR, MAT_KRKP, 1, 1},
+    {"KP-KR, rook side to move", "8/8/8/5K2/3P4/8/8/k6r b - - 0 1", MAT_KPKR, MAT_KRKP, 8, 16},
+    {"KP-KB, bishop on the path", "7k/8/2b5/8/2P5/8/8/4K3 w - - 0 1", MAT_KPKB, MAT_KBKP, 1, 0},
+    {"KP-KB, bishop off the path", "7k/8/8/8/2P5/8/8/b3K3 w - - 0 1", MAT_KPKB, MAT_KBKP, 8, 0},
+    {"KP-KN, knight guarding b8", "7k/8/n7/1P6/8/8/8/7K w - - 0 1", MAT_KPKN, MAT_KNKP, 1, 0},
+    {"KP-KN, knight off the path", "7k/8/8/1P6/8/8/8/n6K w - - 0 1", MAT_KPKN, MAT_KNKP, 8, 0},
+    {"KNP-K, king in the corner", "1k6/P7/8/8/4N3/8/8/2K5 b - - 0 1", MAT_KNPK, MAT_KKNP, 1, 1},
+    {"KNP-K, pawn on a6", "k7/8/P7/8/4N3/8/8/2K5 w - - 0 1", MAT_KNPK, MAT_KKNP, 16, 2},
+    {"KRP-KR, rook on the far side", "3k4/8/8/3P4/8/8/7r/4K2R w - - 0 1", MAT_KRPKR, MAT_KRKRP, 1, 1},
+    {"KRP-KR, rook on the near side", "3k4/8/8/3P4/8/8/r7/4K2R w - - 0 1", MAT_KRPKR, MAT_KRKRP, 16, 2},
+    {"KBP-KB, opposite bishops", "7k/8/2b5/8/2P5/8/8/2B1K3 w - - 0 1", MAT_KBPKB, MAT_KBKBP, 1, 0},
+    {"KBP-KB, bishops of one colour", "7k/8/2b5/8/2P5/8/8/1B2K3 w - - 0 1", MAT_KBPKB, MAT_KBKBP, 4, 0},
+};
+
+void scale_of(const std::string& fen, int* kind, int scale[2]) {
+  auto board = std::make_unique<board_t>();
+  board_from_fen(board.get(), fen.c_str());
+  material_entry_t m;
+  pawn_entry_t p;
+  material_probe(&test_eval()->material, &m, board.get());
+  pawn_probe(&test_eval()->pawn, &p, board.get());
+  *kind = m.kind;
+  eval_scale_factors(board.get(), &m, &p, scale);
+}
+
+}  // namespace
+
+TEST(ScaleEndings, EachKindReachesItsRecogniserForEitherPawnSide) {
+  for (const ending_case_t& c : ending_cases) {
+    SCOPED_TRACE(c.name);
+    int kind = 0, scale[2] = {-1, -1};
+    scale_of(c.fen, &kind, scale);
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(scale[WHITE], c.white);
+    EXPECT_EQ(scale[BLACK], c.black);
+    scale_of(mirror_fen(c.fen), &kind, scale);
+    EXPECT_EQ(kind, c.mirrored_kind);
+    EXPECT_EQ(scale[WHITE], c.black);
+    EXPECT_EQ(scale[BLACK], c.white);
+  }
 }

@@ -29,18 +29,20 @@
 #include "eval/eval.h"
 #include "position/attack.h"
 #include "position/board.h"
+#include "position/evasion.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/key.h"
 #include "position/legal.h"
 #include "position/make.h"
 #include "position/move.h"
-#include "position/psq.h"
+#include "position/move_text.h"
+#include "position/pst_table.h"
 #include "search/hash.h"
-#include "search/state.h"
 #include "shell/startup.h"
 #include "shell/uci.h"
 #include "support/board_oracle.h"
+#include "support/test_eval.h"
 
 enum fuzz_outcome_t { FUZZ_ACCEPTED, FUZZ_REFUSED, FUZZ_QUIT };
 
@@ -99,8 +101,6 @@ inline void fuzz_engine_init() {
   if (fuzz_engine_ready) return;
   fuzz_engine_ready = true;
   startup_tables();
-  option_set("Hash", FUZZ_HASH_MB);
-  late_init();
 }
 
 // ---------------------------------------------------------------------------
@@ -236,7 +236,7 @@ inline void fuzz_check_position(board_t* board) {
     fuzz_check_make_unmake(board, m);
   }
   board_draw_by_rule(board);
-  eval_position(board);
+  eval_position(test_eval(), board);
 }
 
 // ---------------------------------------------------------------------------
@@ -377,7 +377,7 @@ inline bool fuzz_bound_go(const char* line, std::string* out) {
       if (i + 1 < words.size()) {
         std::string value = words[++i];
         if (w == "depth") {
-          int d = my_atoi(value.c_str());
+          int d = string_to_int(value.c_str());
           if (d < 0 || d > 2) value = "2";
         }
         *out += " " + value;
@@ -391,24 +391,20 @@ inline bool fuzz_bound_go(const char* line, std::string* out) {
   return waits;
 }
 
-inline bool fuzz_uci_searched = false;
+// The record each input talks to, made as the engine makes its own.
+inline uci_engine_t fuzz_uci_engine;
+inline bool fuzz_uci_engine_made = false;
 
 // The state a process has after start-up and its first isready, so that each
-// input runs as if it were a session of its own.
+// input runs as if it were a session of its own: the default options, a
+// fresh record with the fuzz console, its one-time initialisation done.
 inline void fuzz_uci_reset() {
-  uci_state.searching = false;
-  uci_state.wait_for_stop = false;
-  uci_state.bestmove_pending = false;
-  uci_state.tables_ready = true;
   option_init();
   option_set("Hash", FUZZ_HASH_MB);
-  if (hash_table.entry_count != hash_entry_count_for(option_get_int("Hash"))) {
-    hash_alloc(&hash_table);
-  } else if (fuzz_uci_searched) {
-    hash_clear(&hash_table);
-  }
-  fuzz_uci_searched = false;
-  search_context_init(&uci_search, &hash_table, uci_step);
+  if (fuzz_uci_engine_made) uci_engine_release(&fuzz_uci_engine);
+  uci_engine_init(&fuzz_uci_engine, &fuzz_console);
+  fuzz_uci_engine_made = true;
+  late_init(&fuzz_uci_engine);
 }
 
 inline fuzz_outcome_t fuzz_uci_input(const uint8_t* data, size_t size) {
@@ -433,18 +429,18 @@ inline fuzz_outcome_t fuzz_uci_input(const uint8_t* data, size_t size) {
           std::string bounded;
           waits = fuzz_bound_go(line.c_str(), &bounded);
           line = bounded;
-          fuzz_uci_searched = true;
         }
-        bool idle = !uci_state.searching && !uci_state.bestmove_pending;
+        uci_state_t& state = fuzz_uci_engine.state;
+        bool idle = !state.searching && !state.bestmove_pending;
         std::vector<char> text = fuzz_text_copy(line.data(), line.size());
-        uci_handle_line(text.data());
-        if (waits && idle) uci_state.bestmove_pending = true;
+        uci_handle_line(&fuzz_uci_engine, text.data());
+        if (waits && idle) state.bestmove_pending = true;
       }
     } catch (const fuzz_exit_t& e) {
       outcome = e.status == 0 ? FUZZ_QUIT : FUZZ_REFUSED;
     }
   }
-  if (uci_state.searching) fuzz_fail("the dispatcher returned while a search was marked running");
+  if (fuzz_uci_engine.state.searching) fuzz_fail("the dispatcher returned while a search was marked running");
   return outcome;
 }
 
@@ -452,11 +448,8 @@ inline fuzz_outcome_t fuzz_uci_input(const uint8_t* data, size_t size) {
 // to do other work (the unit tests).
 inline void fuzz_uci_restore_defaults() {
   option_init();
-  hash_alloc(&hash_table);
-  uci_state.searching = false;
-  uci_state.wait_for_stop = false;
-  uci_state.bestmove_pending = false;
-  search_context_init(&uci_search, &hash_table, uci_step);
+  if (fuzz_uci_engine_made) uci_engine_release(&fuzz_uci_engine);
+  fuzz_uci_engine_made = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 
 #include "position/fen.h"
 #include "position/make.h"
-#include "position/move.h"
+#include "position/move_text.h"
 
 namespace {
 

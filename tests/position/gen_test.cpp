@@ -11,6 +11,7 @@
 #include "position/legal.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "support/moves.h"
 
 namespace {

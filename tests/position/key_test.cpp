@@ -8,6 +8,7 @@
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 #include "position/legal.h"
+#include "position/evasion.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,36 +13,13 @@
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
+#include "support/fen_text.h"
 #include "support/moves.h"
 
 namespace {
 
 using texts_t = std::vector<std::string>;
-
-// The same position with colours exchanged and the board turned over.
-std::string mirror_fen(const std::string& fen) {
-  std::istringstream in(fen);
-  std::string placement, side, castling, ep, rest;
-  in >> placement >> side >> castling >> ep;
-  std::getline(in, rest);
-  std::vector<std::string> ranks;
-  std::stringstream ps(placement);
-  for (std::string r; std::getline(ps, r, '/');) ranks.push_back(r);
-  std::string out;
-  for (auto r = ranks.rbegin(); r != ranks.rend(); ++r) {
-    if (!out.empty()) out += '/';
-    for (char ch : *r)
-      out += std::isupper((unsigned char)ch) ? (char)std::tolower(ch) : (char)std::toupper(ch);
-  }
-  std::string rights;
-  for (char ch : std::string("KQkq")) {
-    const char other = std::isupper((unsigned char)ch) ? (char)std::tolower(ch) : (char)std::toupper(ch);
-    if (castling.find(other) != std::string::npos) rights += ch;
-  }
-  if (rights.empty()) rights = "-";
-  if (ep != "-") ep[1] = ep[1] == '6' ? '3' : '6';
-  return out + ' ' + (side == "w" ? "b" : "w") + ' ' + rights + ' ' + ep + rest;
-}
 
 std::string mirror_move(const std::string& text) {
   std::string m = text;

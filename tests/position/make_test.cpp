@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "eval/pst.h"
+#include "eval/pst_fill.h"
 #include "position/attack.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/key.h"
 #include "position/legal.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "support/board_oracle.h"
 #include "support/moves.h"
 

@@ -11,6 +11,7 @@
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/gen.h"
+#include "position/move_text.h"
 
 namespace {
 
@@ -237,13 +238,9 @@ TEST(MoveList, AddPawnMove) {
                               0x8000 + e2e1, 0xA000 + e2e1, 0x9000 + e2e1, move_make(E2, E3)}));
 }
 
-TEST(MoveList, RemoveFilterCopyContains) {
-  move_list_t list = list_of({10, 20, 30, 40, 50}, {1, 2, 3, 4, 5});
-  move_list_remove(&list, 1);
-  EXPECT_EQ(moves_of(list), (std::vector<int>{10, 30, 40, 50}));
-  EXPECT_EQ(list.value[1], 3);
-  move_list_remove(&list, 3);
-  EXPECT_EQ(moves_of(list), (std::vector<int>{10, 30, 40}));
+TEST(MoveList, FilterCopyContains) {
+  move_list_t list = list_of({10, 30, 40, 50}, {1, 3, 4, 5});
+  list.size = 3;
   EXPECT_TRUE(move_list_contains(&list, 30));
   EXPECT_FALSE(move_list_contains(&list, 20));
   EXPECT_FALSE(move_list_contains(&list, 50));  // beyond size

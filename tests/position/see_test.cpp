@@ -1,4 +1,5 @@
 #include "position/see.h"
+#include "position/move_text.h"
 
 #include <gtest/gtest.h>
 

@@ -150,15 +150,6 @@ TEST(PieceTables, IncrementOrder) {
   EXPECT_EQ(memcmp(king_increments, queen, sizeof(queen)), 0);
 }
 
-TEST(Values, MateThreshold) {
-  EXPECT_FALSE(value_is_mate(29744));
-  EXPECT_FALSE(value_is_mate(-29744));
-  EXPECT_TRUE(value_is_mate(29745));
-  EXPECT_TRUE(value_is_mate(-29745));
-  EXPECT_TRUE(value_is_mate(VALUE_MATE));
-  EXPECT_FALSE(value_is_mate(0));
-}
-
 TEST(Distance, KingDistance) {
   EXPECT_EQ(square_distance(A1, H8), 7);
   EXPECT_EQ(square_distance(H8, A1), 7);

@@ -5,11 +5,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
-#include "base/option.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZORVEK_ASAN 1
@@ -43,26 +41,17 @@ probe_t probe(hash_table_t* table, uint64_t key) {
   return p;
 }
 
-std::string fill_report(const hash_table_t* table) {
-  ::testing::internal::CaptureStdout();
-  hash_report_fill(table);
-  return ::testing::internal::GetCapturedStdout();
-}
+// As `info hashfull` rounds it.
+long fill_report(const hash_table_t* table) { return std::lround(hash_fill_permille(table)); }
 
-// A private 4 MB table, so the engine's global table stays untouched; the
-// Hash option it is sized from is put back afterwards.
+// A private 4 MB table.
 class HashTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_hash_ = option_get_string("Hash");
-    option_set("Hash", "4");
     hash_init(&table_);
-    hash_alloc(&table_);
+    hash_alloc(&table_, 4);
   }
-  void TearDown() override {
-    hash_free(&table_);
-    option_set("Hash", saved_hash_.c_str());
-  }
+  void TearDown() override { hash_free(&table_); }
   // All keys in these tests share cluster `low`; `high` tells them apart.
   static constexpr uint32_t low = 1000;
   hash_entry_t* cluster() { return table_.entries + (low & table_.index_mask); }
@@ -71,7 +60,6 @@ class HashTable : public ::testing::Test {
     hash_store(&table_, key_of(high, low), move, depth, lower, upper);
   }
   hash_table_t table_;
-  std::string saved_hash_;
 };
 
 TEST(HashSizing, EntryCountFollowsHashSetting) {
@@ -98,13 +86,7 @@ TEST(HashSizing, EntryCountFollowsHashSetting) {
   for (const auto& c : cases) EXPECT_EQ(hash_entry_count_for(c.megabytes), c.entries) << c.megabytes;
 }
 
-TEST(HashSizing, GlobalTableHasDefaultSize) {
-  ASSERT_NE(hash_table.entries, nullptr);
-  EXPECT_EQ(hash_table.entry_count, entries_16mb);
-  EXPECT_EQ(hash_table.index_mask, entries_16mb - 4);
-}
-
-TEST_F(HashTable, AllocReadsHashOptionAndStartsEmpty) {
+TEST_F(HashTable, AllocSizesFromMegabytesAndStartsEmpty) {
   EXPECT_EQ(table_.entry_count, entries_4mb);
   EXPECT_EQ(table_.index_mask, (1u << 18) - 1);
   EXPECT_EQ(table_.generation, 0);
@@ -116,10 +98,9 @@ TEST_F(HashTable, AllocReadsHashOptionAndStartsEmpty) {
                 e.lower_value == -30000 && e.upper_value == 30000)
         << "entry " << i;
   }
-  for (const char* setting : {"-5", "abc"}) {
-    option_set("Hash", setting);
-    hash_alloc(&table_);
-    EXPECT_EQ(table_.entry_count, entries_16mb) << setting;
+  for (int megabytes : {-5, 0}) {
+    hash_alloc(&table_, megabytes);
+    EXPECT_EQ(table_.entry_count, entries_16mb) << megabytes;
   }
 }
 
@@ -265,16 +246,16 @@ TEST_F(HashTable, UsedCountCountsEntriesTakenFromOtherGenerations) {
   EXPECT_EQ(table_.used_count, 0u);
   store_high(1, 0, 3);  // update of an entry from the last search
   EXPECT_EQ(table_.used_count, 1u);
-  EXPECT_EQ(fill_report(&table_), "info hashfull 0\n");
+  EXPECT_EQ(fill_report(&table_), 0);
 
   hash_new_search(&table_);
   for (uint32_t i = 0; i < (1u << 17); i++) {
     hash_store(&table_, key_of(i + 1, i), 0, 1, -30000, 30000);
   }
   EXPECT_EQ(table_.used_count, 1u << 17);
-  EXPECT_EQ(fill_report(&table_), "info hashfull 500\n");
+  EXPECT_EQ(fill_report(&table_), 500);
   table_.used_count = table_.entry_count;
-  EXPECT_EQ(fill_report(&table_), "info hashfull 1000\n");
+  EXPECT_EQ(fill_report(&table_), 1000);
 }
 
 TEST_F(HashTable, SixteenNewSearchesWrapTheGeneration) {
@@ -321,10 +302,9 @@ TEST_F(HashTable, ClearForgetsEverything) {
   rl.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + ((rlim_t)256 << 20);
   rl.rlim_max = rl.rlim_cur;
   if (setrlimit(RLIMIT_AS, &rl) != 0) exit(3);
-  option_set("Hash", "1024");
   hash_table_t table;
   hash_init(&table);
-  hash_alloc(&table);
+  hash_alloc(&table, 1024);
   exit(4);
 }
 #endif

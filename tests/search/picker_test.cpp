@@ -1,4 +1,5 @@
 #include "search/picker.h"
+#include "position/move_text.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "position/evasion.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/legal.h"

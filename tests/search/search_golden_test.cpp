@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,21 +33,6 @@ std::vector<golden_case_t> load_cases() {
     }
   }
   return cases;
-}
-
-// Drops the fields that depend on the clock.
-std::string without_timing(const std::string& line) {
-  std::istringstream in(line);
-  std::string word, out;
-  while (in >> word) {
-    if (word == "time" || word == "nps") {
-      in >> word;
-      continue;
-    }
-    if (!out.empty()) out += ' ';
-    out += word;
-  }
-  return out;
 }
 
 bool is_reported(const std::string& line) {

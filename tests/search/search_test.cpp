@@ -12,11 +12,13 @@
 #include "position/legal.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "search/hash.h"
+#include "search/limits.h"
 #include "search/picker.h"
 #include "search/search.h"
-#include "search/state.h"
 #include "support/moves.h"
+#include "support/test_eval.h"
 #include "support/test_search.h"
 
 namespace {
@@ -87,7 +89,7 @@ TEST_F(Search, MatedSideScoresItsHeightAndStoresNothing) {
     EXPECT_EQ(search_full_width(ctx, mated.get(), -30000, 30000, 3, height, pv, 0), height - 30000);
     EXPECT_EQ(pv[0], move_none);
     EXPECT_EQ(search_quiescence(ctx, mated.get(), -30000, 30000, height, pv), height - 30000);
-    EXPECT_EQ(search_full_width(ctx, mated.get(), -100, 100, 2, height, pv, 1), height - 30000);
+    EXPECT_EQ(search_full_width(ctx, mated.get(), 99, 100, 2, height, pv, NODE_CUT), height - 30000);
   }
   EXPECT_FALSE(stored(mated.get()));
   auto stalemated = board_after("7k/8/8/8/8/8/5q2/7K w - - 0 1");
@@ -117,8 +119,33 @@ TEST_F(Search, RuleDrawsComeBeforeTheTable) {
     auto board = board_after(c.fen, c.moves);
     ASSERT_EQ(board_draw_by_rule(board.get()), c.expected == 0);
     hash_store(ctx->table, board->hash_key, move_none, 10, 500, 500);
-    EXPECT_EQ(search_full_width(ctx, board.get(), -100, 100, 3, 2, pv, 1), c.expected);
-    EXPECT_EQ(search_full_width(ctx, board.get(), -100, 100, 3, 2, pv, -1), c.expected);
+    EXPECT_EQ(search_full_width(ctx, board.get(), 99, 100, 3, 2, pv, NODE_CUT), c.expected);
+    EXPECT_EQ(search_full_width(ctx, board.get(), 99, 100, 3, 2, pv, NODE_ALL), c.expected);
+  }
+}
+
+// A stored bound cuts a null window only from its own side: a lower bound
+// at or above beta, an upper bound at or below alpha. The stored values are
+// far from the position's real value, so a cut shows in the result.
+TEST_F(Search, TableBoundsCutOnlyFromTheirSide) {
+  const struct {
+    const char* name;
+    int lower, upper, alpha;
+    bool cuts;
+  } cases[] = {
+      {"lower bound reaches beta", 500, 30000, 99, true},
+      {"lower bound below beta", 500, 30000, 599, false},
+      {"upper bound at alpha", -30000, -500, -500, true},
+      {"upper bound above alpha", -30000, -500, -600, false},
+  };
+  auto board = board_after("4k3/8/8/8/8/8/4P3/R3K3 w - - 0 1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hash_clear(ctx->table);
+    hash_store(ctx->table, board->hash_key, move_none, 10, c.lower, c.upper);
+    const int stored = c.lower > -30000 ? c.lower : c.upper;
+    const int v = search_full_width(ctx, board.get(), c.alpha, c.alpha + 1, 3, 2, pv, NODE_CUT);
+    EXPECT_EQ(v == stored, c.cuts) << v;
   }
 }
 
@@ -148,7 +175,7 @@ TEST_F(Search, QuiescenceSkipsLosingCapturesAndUnderPromotions) {
       EXPECT_NE(pv[0], move_none);
     } else {
       EXPECT_EQ(nodes, 1);
-      EXPECT_EQ(v, eval_position(board.get()));
+      EXPECT_EQ(v, eval_position(test_eval(), board.get()));
       EXPECT_EQ(pv[0], move_none);
     }
   }
@@ -172,7 +199,7 @@ const lone_king_case_t lone_king_cases[] = {
 
 TEST_F(Search, LoneKingStalemate) {
   // The queen's side would evaluate far from a draw.
-  EXPECT_LT(eval_position(board_after(lone_king_cases[0].fen).get()), -500);
+  EXPECT_LT(eval_position(test_eval(), board_after(lone_king_cases[0].fen).get()), -500);
   for (const lone_king_case_t& c : lone_king_cases) {
     SCOPED_TRACE(c.name);
     auto board = board_after(c.fen);
@@ -221,7 +248,6 @@ TEST_F(Search, SearchMovesRestrictTheRootList) {
   ctx->request.has_depth_limit = true;
   ctx->request.depth_limit = 3;
   search_run(ctx);
-  EXPECT_EQ(ctx->root.move_count, 2);
   EXPECT_EQ(ctx->root.list.size, 2);
   EXPECT_TRUE(move_list_contains(&ctx->request.search_moves, ctx->best.move)) << move_text(ctx->best.move);
   EXPECT_EQ(ctx->best.depth, 3);

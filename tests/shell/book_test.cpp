@@ -66,8 +66,8 @@ TEST_F(Book, MissingFileIsSilentAndEmpty) {
   book_open(path.c_str());
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  EXPECT_FALSE(book_is_open());
-  EXPECT_EQ(book_size(), 0);
+  EXPECT_EQ(book.file, nullptr);
+  EXPECT_EQ(book.size, 0);
 }
 
 TEST_F(Book, CountsWholeRecords) {
@@ -78,17 +78,17 @@ TEST_F(Book, CountsWholeRecords) {
   } cases[] = {{"empty.bin", 0, 0}, {"short.bin", 15, 0}, {"one.bin", 16, 1}, {"two.bin", 33, 2}};
   for (const auto& c : cases) {
     book_open(write_file(c.name, c.bytes).c_str());
-    EXPECT_TRUE(book_is_open()) << c.name;
-    EXPECT_EQ(book_size(), c.records) << c.name;
+    EXPECT_NE(book.file, nullptr) << c.name;
+    EXPECT_EQ(book.size, c.records) << c.name;
   }
 }
 
 TEST_F(Book, FailedOpenDropsPreviousBook) {
   book_open(write_file("two.bin", 32).c_str());
-  ASSERT_EQ(book_size(), 2);
+  ASSERT_EQ(book.size, 2);
   book_open((dir_ + "/gone.bin").c_str());
-  EXPECT_FALSE(book_is_open());
-  EXPECT_EQ(book_size(), 0);
+  EXPECT_EQ(book.file, nullptr);
+  EXPECT_EQ(book.size, 0);
 }
 
 // The FIFO is tried through the programs below, under a timeout: an open that
@@ -99,14 +99,14 @@ TEST_F(Book, AnythingButARegularFileCountsAsMissing) {
   const std::string paths[] = {make_dir("dir.bin"), "/proc/self/fd/" + std::to_string(fds[0]), "/dev/null"};
   for (const std::string& path : paths) {
     book_open(write_file("two.bin", 32).c_str());
-    ASSERT_EQ(book_size(), 2);
+    ASSERT_EQ(book.size, 2);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     book_open(path.c_str());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << path;
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << path;
-    EXPECT_FALSE(book_is_open()) << path;
-    EXPECT_EQ(book_size(), 0) << path;
+    EXPECT_EQ(book.file, nullptr) << path;
+    EXPECT_EQ(book.size, 0) << path;
   }
   close(fds[0]);
   close(fds[1]);

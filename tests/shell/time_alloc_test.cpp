@@ -4,7 +4,7 @@
 
 #include "base/option.h"
 #include "position/fen.h"
-#include "search/state.h"
+#include "search/context.h"
 #include "shell/uci.h"
 
 namespace {

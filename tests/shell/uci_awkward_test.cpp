@@ -14,6 +14,7 @@
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
+#include "position/move_text.h"
 #include "support/engine_process.h"
 
 namespace {

@@ -551,22 +551,6 @@ TEST(UciFatal, BadInputEndsWithItsMessageAndStatusOne) {
   }
 }
 
-// Strips the clock-dependent fields so two runs can be compared.
-string without_timing(const string& line) {
-  vector<string> words = split(line);
-  string out;
-  for (size_t i = 0; i < words.size(); i++) {
-    if ((words[i] == "time" || words[i] == "nps") && i + 1 < words.size()) {
-      i++;
-      continue;
-    }
-    if (words[i].rfind("currmove", 0) == 0) return "";
-    if (!out.empty()) out += ' ';
-    out += words[i];
-  }
-  return out;
-}
-
 vector<string> comparable(const search_output_t& out) {
   vector<string> lines;
   for (const string& l : out.lines) {

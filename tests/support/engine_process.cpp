@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <sstream>
 
 std::string engine_binary_path(const std::string& name) { return std::string(ZORVEK_BIN_DIR) + "/" + name; }
 
@@ -163,4 +164,18 @@ std::vector<std::string> read_for(engine_process_t& engine, int ms) {
     if (engine.read_line(&line, (int)left)) lines.push_back(line);
   }
   return lines;
+}
+
+std::string without_timing(const std::string& line) {
+  std::istringstream in(line);
+  std::string word, out;
+  while (in >> word) {
+    if (word == "time" || word == "nps") {
+      in >> word;
+      continue;
+    }
+    if (!out.empty()) out += ' ';
+    out += word;
+  }
+  return out;
 }

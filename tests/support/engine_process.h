@@ -51,3 +51,6 @@ constexpr int PROMPT_ANSWER_MS = 3000;
 long long ms_since(std::chrono::steady_clock::time_point start);
 // Every line the engine prints within ms.
 std::vector<std::string> read_for(engine_process_t& engine, int ms);
+// The line without its clock-dependent fields (time and nps with their
+// values), so two runs can be compared.
+std::string without_timing(const std::string& line);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "position/move.h"
+#include "position/move_text.h"
 
 inline std::string move_text(int m) {
   char buf[8];

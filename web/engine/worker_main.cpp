@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "base/console.h"
+#include "search/limits.h"
 #include "shell/uci.h"
 
 extern "C" {
@@ -29,17 +30,21 @@ void web_pump_done();
 
 namespace {
 
-// The search checks input every 10000 nodes, every few milliseconds; a turn
-// of the event loop costs 0.1 to 0.2 ms. At most one turn in 8 ms keeps the
-// yields under 3 % of the search however fast the machine, and a `stop`
-// still ends the search within about 10 ms.
+// The search checks input every SEARCH_CHECK_INTERVAL nodes, every few
+// milliseconds; a turn of the event loop costs 0.1 to 0.2 ms. At most one
+// turn in 8 ms keeps the yields under 3 % of the search however fast the
+// machine, and a `stop` still ends the search within about 10 ms.
 constexpr double YIELD_INTERVAL_MS = 8.0;
 
+// The worker's one engine session and its console's state: the runtime
+// calls back into them between messages, so they outlive main.
+uci_engine_t engine;
 double last_yield_ms = 0.0;
 char* current_line = nullptr;
 
-// The pump and the search read only once a line is waiting, so the wait is
-// never reached today; it keeps the read true to the console's contract.
+// The pump and the search (through the engine's input hook) read only once
+// a line is waiting, so the wait is not reached by them; it keeps the read
+// true to the console's contract for any other caller.
 bool web_read_line(char** line) {
   while (web_queue_state() == 0) web_wait();
   free(current_line);
@@ -71,14 +76,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_pump() {
   while (web_queue_state() != 0) {
     char* line = nullptr;
     if (!web_read_line(&line)) web_exit(0);
-    uci_handle_line(line);
+    uci_handle_line(&engine, line);
   }
   web_pump_done();
 }
 
 int main() {
   console_install(&web_console);
-  uci_init();
+  uci_init(&engine, &web_console);
   // The runtime stays alive: from here on, web_pump is called per message.
   return 0;
 }

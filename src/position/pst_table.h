@@ -1,6 +1,6 @@
 // The piece-square table whose sums the board keeps: make and unmake update
 // them, the set-up computes them. The evaluation fills the table once from
-// its weights (pst_init) and reads the board's sums.
+// its weights (pst_fill) and reads the board's sums.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "eval/pst.h"
+#include "eval/pst_fill.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "position/fen.h"
 
 #include "base/option.h"
+#include "support/test_eval.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class PstWeights : public ::testing::Test {
     option_set("Piece Activity", "100");
     option_set("King Safety", "100");
     option_set("Pawn Structure", "100");
-    pst_init();
+    test_eval_rebuild();
   }
 };
 
@@ -81,7 +82,7 @@ TEST(Pst, SumsOfStartPositionAreZeroAndMatchTheBoard) {
 
 TEST_F(PstWeights, HalfPieceActivityTruncatesTowardZero) {
   option_set("Piece Activity", "50");
-  pst_init();
+  test_eval_rebuild();
   EXPECT_EQ(pst[WHITE_KNIGHT_12][sq64(A8)][PST_OPENING], -67);
   EXPECT_EQ(pst[WHITE_KNIGHT_12][sq64(D4)][PST_OPENING], 7);
   EXPECT_EQ(pst[WHITE_KNIGHT_12][sq64(D4)][PST_ENDGAME], 5);
@@ -94,7 +95,7 @@ TEST_F(PstWeights, HalfPieceActivityTruncatesTowardZero) {
 
 TEST_F(PstWeights, DoubleKingSafetyScalesOnlyTheKingsOpening) {
   option_set("King Safety", "200");
-  pst_init();
+  test_eval_rebuild();
   EXPECT_EQ(pst[WHITE_KING_12][sq64(G1)][PST_OPENING], 100);
   EXPECT_EQ(pst[WHITE_KING_12][sq64(G1)][PST_ENDGAME], -48);
   EXPECT_EQ(pst[WHITE_KNIGHT_12][sq64(A8)][PST_OPENING], -135);
@@ -102,7 +103,7 @@ TEST_F(PstWeights, DoubleKingSafetyScalesOnlyTheKingsOpening) {
 
 TEST_F(PstWeights, PawnStructureWeightsPawnsOnly) {
   option_set("Pawn Structure", "200");
-  pst_init();
+  test_eval_rebuild();
   EXPECT_EQ(pst[WHITE_PAWN_12][sq64(E4)][PST_OPENING], 50);
   EXPECT_EQ(pst[WHITE_PAWN_12][sq64(A3)][PST_OPENING], -30);
   EXPECT_EQ(pst[WHITE_BISHOP_12][sq64(A1)][PST_OPENING], -18);
@@ -112,7 +113,7 @@ TEST_F(PstWeights, ZeroWeightsGiveAnAllZeroTable) {
   option_set("Piece Activity", "0");
   option_set("King Safety", "0");
   option_set("Pawn Structure", "0");
-  pst_init();
+  test_eval_rebuild();
   for (int piece = 0; piece < 12; piece++) {
     for (int s = 0; s < 64; s++) {
       ASSERT_EQ(pst[piece][s][PST_OPENING], 0);

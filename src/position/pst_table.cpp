@@ -1,4 +1,4 @@
-#include "position/psq.h"
+#include "position/pst_table.h"
 
 int16_t pst[12][64][2];
 

@@ -1,4 +1,5 @@
-// Resetting a search's records, its reports and the periodic check.
+// Where a search stops: the node bookkeeping, the periodic check with its
+// input poll, the depth, time and node limits, and the abort.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +10,15 @@
 // search_run, so nothing in a search frame may own a resource.
 struct search_abort_t {};
 
-constexpr int BOUND_UPPER = 1;
-constexpr int BOUND_LOWER = 2;
-constexpr int BOUND_EXACT = 3;
-
 constexpr int SEARCH_CHECK_INTERVAL = 10000;
-
-void search_reset(search_context_t* ctx);
-void search_refresh_stats(search_context_t* ctx);
-void search_report_best(search_context_t* ctx);
-void search_report_root_move(search_context_t* ctx);
-void send_bestmove(search_context_t* ctx);
 
 // The periodic check, every SEARCH_CHECK_INTERVAL nodes: its steps in their
 // order, all reading the one elapsed time taken at its start.
 void search_periodic_check(search_context_t* ctx);
-// 1. At most once a second, the progress line and the table fill.
+// 1. At most once a second, the progress and table fill records.
 void search_report_progress(search_context_t* ctx);
-// 2. Every waiting line to the front end's dispatcher, until `stop`.
-void poll_commands(search_context_t* ctx);
+// 2. Every waiting line to the front end's input hook, until `stop`.
+void search_poll_input(search_context_t* ctx);
 // 3. Depth and time limits noted in limit_reached.
 void search_test_limits(search_context_t* ctx);
 // 4. Leaves the tree once an iteration is complete and the search must end.

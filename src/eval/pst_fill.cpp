@@ -1,6 +1,6 @@
-#include "eval/pst.h"
+#include "eval/pst_fill.h"
 
-#include "base/option.h"
+#include <mutex>
 
 namespace {
 
@@ -17,12 +17,17 @@ constexpr int SQ64_A8 = 56, SQ64_H8 = 63;
 
 inline int pst_scale(int x, int weight) { return x * weight / 256; }
 
-}  // namespace
+// The weights the table was last filled from. The table is the process's
+// one (the board's sums read it), so records that search side by side must
+// share their weights; filling it again with the same ones writes nothing.
+std::mutex pst_fill_lock;
+bool pst_filled = false;
+eval_weights_t pst_filled_for;
 
-void pst_init() {
-  int activity = option_weight(option_get_int("Piece Activity"));
-  int king_safety = option_weight(option_get_int("King Safety"));
-  int structure = option_weight(option_get_int("Pawn Structure"));
+void pst_fill_table(const eval_weights_t* weights) {
+  int activity = weights->piece_activity;
+  int king_safety = weights->king_safety;
+  int structure = weights->pawn_structure;
 
   for (int s = 0; s < 64; s++) {
     int f = s % 8;
@@ -71,4 +76,14 @@ void pst_init() {
       }
     }
   }
+}
+
+}  // namespace
+
+void pst_fill(const eval_weights_t* weights) {
+  std::lock_guard<std::mutex> guard(pst_fill_lock);
+  if (pst_filled && eval_weights_equal(pst_filled_for, *weights)) return;
+  pst_fill_table(weights);
+  pst_filled_for = *weights;
+  pst_filled = true;
 }

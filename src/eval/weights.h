@@ -1,0 +1,20 @@
+// The five evaluation weights, each a factor in 1/256 units (256 is 100 %).
+// The front end reads them from the options once, at its one-time
+// initialisation; the evaluation and the piece-square fill take them from
+// here and never read an option.
+#pragma once
+
+struct eval_weights_t {
+  int material;
+  int piece_activity;
+  int king_safety;
+  int pawn_structure;
+  int passed_pawns;
+};
+
+constexpr eval_weights_t EVAL_WEIGHTS_DEFAULT = {256, 256, 256, 256, 256};
+
+inline bool eval_weights_equal(const eval_weights_t& a, const eval_weights_t& b) {
+  return a.material == b.material && a.piece_activity == b.piece_activity && a.king_safety == b.king_safety &&
+         a.pawn_structure == b.pawn_structure && a.passed_pawns == b.passed_pawns;
+}
