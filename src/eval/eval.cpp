@@ -204,13 +204,12 @@ void eval_choose_count() {}
 #endif
 
 // The two king-safety deductions of one colour, unweighted.
-void eval_king_safety(const board_t* board, const pawn_entry_t* pawn, int c, const eval_zone_t* zone,
-                      int* attack, int* shelter) {
-  int king = board_king_square(board, c);
+void eval_king_safety(pawn_table_t* table, const board_t* board, const pawn_entry_t* pawn, int c,
+                      const eval_zone_t* zone, int* attack, int* shelter) {
   *attack = zone->units[c] * king_attack_weight[zone->count[c]] * 20 / 256;
 
   // Half the current shelter, half the best one castling could still reach.
-  int s = pawn_shelter(board, king, c);
+  int s = pawn_king_shelter(table, board, c);
   int m = s;
   int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
   int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
@@ -420,7 +419,7 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
       int attack = 0;
       int shelter = 0;
       if ((material.side_flags[c] & MAT_SIDE_KING_SAFETY) != 0) {
-        eval_king_safety(board, &pawn, c, &zone, &attack, &shelter);
+        eval_king_safety(&state->pawn, board, &pawn, c, &zone, &attack, &shelter);
       }
       ks[c] = -attack - shelter;
       if constexpr (kTerms) {
