@@ -127,7 +127,7 @@ inline void put_piece(board_t* board, int s, int p, int n) {
 }
 
 template <bool update>
-inline void shift_piece(board_t* board, int from, int to, int p) {
+[[gnu::always_inline]] inline void shift_piece(board_t* board, int from, int to, int p) {
   int c = piece_colour(p);
   int n = board->list_index[from];
   board->squares[from] = EMPTY;
