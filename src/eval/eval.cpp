@@ -1,5 +1,7 @@
 #include "eval/eval.h"
 
+#include <mutex>
+
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/scale.h"
@@ -23,6 +25,24 @@ inline int eval_mobility_count(uint64_t reach, uint64_t own) {
   } else {
     return set_count(reach & ~own);
   }
+}
+
+// A slider's reach on the build's lines or, with kExtracted, by bit
+// extraction: the same set either way.
+template <bool kExtracted>
+[[gnu::always_inline]] inline uint64_t eval_bishop_reach(uint64_t occupied, int i) {
+#if defined(ZORVEK_EXTRACTION)
+  if constexpr (kExtracted) return bishop_attacks_extracted(occupied, i);
+#endif
+  return bishop_attacks(occupied, i);
+}
+
+template <bool kExtracted>
+[[gnu::always_inline]] inline uint64_t eval_rook_reach(uint64_t occupied, int i) {
+#if defined(ZORVEK_EXTRACTION)
+  if constexpr (kExtracted) return rook_attacks_extracted(occupied, i);
+#endif
+  return rook_attacks(occupied, i);
 }
 
 // attack_reaches_king_zone for a knight, whose jumps need no empty run.
@@ -79,7 +99,7 @@ struct eval_zone_t {
 
 // Mobility and rook and queen placement; the same pass over the pieces also
 // counts those reaching the enemy king's zone when its safety is evaluated.
-template <bool kHardware>
+template <bool kHardware, bool kExtracted>
 inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_t* board,
                                                                     const material_entry_t* material,
                                                                     const pawn_entry_t* pawn, int op[2],
@@ -112,7 +132,7 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
     }
     for (uint64_t set = kinds[WHITE_BISHOP_12 + c]; set != 0; set &= set - 1) {
       int i = set_first(set);
-      uint64_t attacks = bishop_attacks(occupied, i);
+      uint64_t attacks = eval_bishop_reach<kExtracted>(occupied, i);
       int count = eval_mobility_count<kHardware>(attacks, own);
       op_c += 5 * (count - 6);
       eg_c += 5 * (count - 6);
@@ -121,7 +141,7 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
     for (uint64_t set = kinds[WHITE_ROOK_12 + c]; set != 0; set &= set - 1) {
       int i = set_first(set);
       int sq = square_from_64[i];
-      uint64_t attacks = rook_attacks(occupied, i);
+      uint64_t attacks = eval_rook_reach<kExtracted>(occupied, i);
       int count = eval_mobility_count<kHardware>(attacks, own);
       op_c += 2 * (count - 7);
       eg_c += 4 * (count - 7);
@@ -152,7 +172,8 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
     for (uint64_t set = kinds[WHITE_QUEEN_12 + c]; set != 0; set &= set - 1) {
       int i = set_first(set);
       int sq = square_from_64[i];
-      uint64_t attacks = bishop_attacks(occupied, i) | rook_attacks(occupied, i);
+      uint64_t attacks =
+          eval_bishop_reach<kExtracted>(occupied, i) | eval_rook_reach<kExtracted>(occupied, i);
       int count = eval_mobility_count<kHardware>(attacks, own);
       op_c += count - 13;
       eg_c += 2 * (count - 13);
@@ -169,39 +190,78 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
   }
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
-// Set at start-up when the processor has the population-count instruction.
-bool eval_hardware_count;
+// The paths of the pass, chosen once at start-up by what the processor has
+// (or fixed by what the build may assume): counting by halves of the word,
+// by the population-count instruction, and that with the slider reaches by
+// bit extraction as well.
+enum eval_activity_path_t { ACTIVITY_PORTABLE, ACTIVITY_POPCNT, ACTIVITY_EXTRACTED };
+eval_activity_path_t eval_activity_path;
 
+#if defined(ZORVEK_EXTRACTION)
+__attribute__((target("popcnt,bmi2"))) void eval_piece_activity_extracted(const board_t* board,
+                                                                          const material_entry_t* material,
+                                                                          const pawn_entry_t* pawn, int op[2],
+                                                                          int eg[2], eval_zone_t* zone) {
+  eval_piece_activity_pass<true, true>(board, material, pawn, op, eg, zone);
+}
+#endif
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
 __attribute__((target("popcnt"))) void eval_piece_activity_hardware(const board_t* board,
                                                                     const material_entry_t* material,
                                                                     const pawn_entry_t* pawn, int op[2],
                                                                     int eg[2], eval_zone_t* zone) {
-  eval_piece_activity_pass<true>(board, material, pawn, op, eg, zone);
+  eval_piece_activity_pass<true, false>(board, material, pawn, op, eg, zone);
 }
+#endif
 
 void eval_piece_activity(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
                          int op[2], int eg[2], eval_zone_t* zone) {
-  if (eval_hardware_count) {
-    eval_piece_activity_hardware(board, material, pawn, op, eg, zone);
-  } else {
-    eval_piece_activity_pass<false>(board, material, pawn, op, eg, zone);
+  switch (eval_activity_path) {
+#if defined(ZORVEK_EXTRACTION)
+    case ACTIVITY_EXTRACTED:
+      eval_piece_activity_extracted(board, material, pawn, op, eg, zone);
+      return;
+#endif
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+    case ACTIVITY_POPCNT:
+      eval_piece_activity_hardware(board, material, pawn, op, eg, zone);
+      return;
+    default:
+      eval_piece_activity_pass<false, false>(board, material, pawn, op, eg, zone);
+      return;
+#else
+    default:
+      // The build's own target counts with one instruction (or has no other way).
+      eval_piece_activity_pass<true, false>(board, material, pawn, op, eg, zone);
+      return;
+#endif
   }
 }
 
-void eval_choose_count() {
+void eval_choose_path() {
+#if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
-  eval_hardware_count = __builtin_cpu_supports("popcnt");
-}
+  eval_activity_path = __builtin_cpu_supports("popcnt") ? ACTIVITY_POPCNT : ACTIVITY_PORTABLE;
 #else
-// The build's own target counts with one instruction (or has no other way).
-void eval_piece_activity(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
-                         int op[2], int eg[2], eval_zone_t* zone) {
-  eval_piece_activity_pass<true>(board, material, pawn, op, eg, zone);
+  eval_activity_path = ACTIVITY_POPCNT;
+#endif
 }
 
-void eval_choose_count() {}
+// The extraction tables take most of a millisecond to fill: the first state
+// to get memory fills them, so start-up does not wait for them, and every
+// evaluation comes after its state's allocation. std::call_once orders the
+// fill and the path's change before any search that allocated after it.
+void eval_choose_extraction() {
+#if defined(ZORVEK_EXTRACTION)
+  static std::once_flag filled;
+  std::call_once(filled, [] {
+    if (eval_activity_path != ACTIVITY_POPCNT) return;
+    occupancy_extraction_init();
+    if (occupancy_extraction_ready()) eval_activity_path = ACTIVITY_EXTRACTED;
+  });
 #endif
+}
 
 // The two king-safety deductions of one colour, unweighted.
 void eval_king_safety(pawn_table_t* table, const board_t* board, const pawn_entry_t* pawn, int c,
@@ -511,7 +571,7 @@ static_assert(EVAL_CACHE_SLOTS == 1 << EVAL_CACHE_BITS, "the slot count written 
 
 }  // namespace
 
-void eval_tables_init() { eval_choose_count(); }
+void eval_tables_init() { eval_choose_path(); }
 
 void eval_state_reset(eval_state_t* state) {
   state->weights = EVAL_WEIGHTS_DEFAULT;
@@ -521,6 +581,7 @@ void eval_state_reset(eval_state_t* state) {
 }
 
 void eval_state_alloc(eval_state_t* state, const eval_weights_t* weights) {
+  eval_choose_extraction();
   state->weights = *weights;
   if (state->cache == nullptr) state->cache = (uint64_t*)util_malloc(sizeof(uint64_t) * EVAL_CACHE_SLOTS);
   for (int i = 0; i < EVAL_CACHE_SLOTS; i++) state->cache[i] = EVAL_CACHE_EMPTY;

@@ -1,6 +1,7 @@
 #include "position/occupancy.h"
 
 #include <cstring>
+#include <vector>
 
 uint64_t square_bit_table[256];
 uint64_t ray_mask[8][64];
@@ -88,3 +89,64 @@ void occupancy_init() {
     }
   }
 }
+
+#if defined(ZORVEK_EXTRACTION)
+extraction_square_t extraction_bishop[64];
+extraction_square_t extraction_rook[64];
+
+namespace {
+
+// 5248 bishop and 102400 rook reaches: 210 KiB, filled only where used.
+std::vector<uint16_t> extraction_table;
+
+// A ray's squares short of the board's edge: a man on the edge square
+// blocks nothing beyond it.
+uint64_t inner_rays(int i, const int* dirs) {
+  uint64_t inner = 0;
+  for (int k = 0; k < 4; k++) {
+    int dir = dirs[k];
+    uint64_t ray = ray_mask[dir][i];
+    if (ray == 0) continue;
+    int last = dir >= DIR_EAST ? set_last(ray) : set_first(ray);
+    inner |= ray & ~(1ull << last);
+  }
+  return inner;
+}
+
+__attribute__((target("bmi2"))) void extraction_fill(extraction_square_t* squares, const int* dirs,
+                                                     uint64_t (*attacks)(uint64_t, int), uint16_t** next) {
+  for (int i = 0; i < 64; i++) {
+    extraction_square_t& s = squares[i];
+    s.inner = inner_rays(i, dirs);
+    s.rays = 0;
+    for (int k = 0; k < 4; k++) s.rays |= ray_mask[dirs[k]][i];
+    s.reach = *next;
+    // Every subset of the inner squares, in the order extraction numbers them.
+    uint64_t men = 0;
+    do {
+      (*next)[__builtin_ia32_pext_di(men, s.inner)] =
+          (uint16_t)__builtin_ia32_pext_di(attacks(men, i), s.rays);
+      men = (men - s.inner) & s.inner;
+    } while (men != 0);
+    *next += 1ull << __builtin_popcountll(s.inner);
+  }
+}
+
+bool extraction_filled = false;
+
+}  // namespace
+
+void occupancy_extraction_init() {
+  __builtin_cpu_init();
+  if (extraction_filled || !__builtin_cpu_supports("bmi2")) return;
+  extraction_table.assign(5248 + 102400, 0);
+  uint16_t* next = extraction_table.data();
+  static const int bishop_dirs[4] = {DIR_SOUTH_WEST, DIR_SOUTH_EAST, DIR_NORTH_WEST, DIR_NORTH_EAST};
+  static const int rook_dirs[4] = {DIR_SOUTH, DIR_WEST, DIR_EAST, DIR_NORTH};
+  extraction_fill(extraction_bishop, bishop_dirs, bishop_attacks, &next);
+  extraction_fill(extraction_rook, rook_dirs, rook_attacks, &next);
+  extraction_filled = true;
+}
+
+bool occupancy_extraction_ready() { return extraction_filled; }
+#endif
