@@ -215,28 +215,34 @@ __attribute__((target("popcnt"))) void eval_piece_activity_hardware(const board_
 }
 #endif
 
-void eval_piece_activity(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
-                         int op[2], int eg[2], eval_zone_t* zone) {
-  switch (eval_activity_path) {
+// Without a processor choice, or where none is left to make: kept out of
+// line so that the choice below stays a few instructions in eval_core.
+[[gnu::noinline]] void eval_piece_activity_plain(const board_t* board, const material_entry_t* material,
+                                                 const pawn_entry_t* pawn, int op[2], int eg[2],
+                                                 eval_zone_t* zone) {
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+  eval_piece_activity_pass<false, false>(board, material, pawn, op, eg, zone);
+#else
+  // The build's own target counts with one instruction (or has no other way).
+  eval_piece_activity_pass<true, false>(board, material, pawn, op, eg, zone);
+#endif
+}
+
+inline void eval_piece_activity(const board_t* board, const material_entry_t* material,
+                                const pawn_entry_t* pawn, int op[2], int eg[2], eval_zone_t* zone) {
 #if defined(ZORVEK_EXTRACTION)
-    case ACTIVITY_EXTRACTED:
-      eval_piece_activity_extracted(board, material, pawn, op, eg, zone);
-      return;
+  if (eval_activity_path == ACTIVITY_EXTRACTED) {
+    eval_piece_activity_extracted(board, material, pawn, op, eg, zone);
+    return;
+  }
 #endif
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
-    case ACTIVITY_POPCNT:
-      eval_piece_activity_hardware(board, material, pawn, op, eg, zone);
-      return;
-    default:
-      eval_piece_activity_pass<false, false>(board, material, pawn, op, eg, zone);
-      return;
-#else
-    default:
-      // The build's own target counts with one instruction (or has no other way).
-      eval_piece_activity_pass<true, false>(board, material, pawn, op, eg, zone);
-      return;
-#endif
+  if (eval_activity_path == ACTIVITY_POPCNT) {
+    eval_piece_activity_hardware(board, material, pawn, op, eg, zone);
+    return;
   }
+#endif
+  eval_piece_activity_plain(board, material, pawn, op, eg, zone);
 }
 
 void eval_choose_path() {
