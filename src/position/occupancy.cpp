@@ -1,5 +1,6 @@
 #include "position/occupancy.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -132,21 +133,24 @@ __attribute__((target("bmi2"))) void extraction_fill(extraction_square_t* square
   }
 }
 
-bool extraction_filled = false;
+// Read by every capture generation, set once under the evaluation's
+// std::call_once: an atomic, so that a search in another thread that has
+// not allocated yet reads it without a race.
+std::atomic<bool> extraction_filled{false};
 
 }  // namespace
 
 void occupancy_extraction_init() {
   __builtin_cpu_init();
-  if (extraction_filled || !__builtin_cpu_supports("bmi2")) return;
+  if (extraction_filled.load() || !__builtin_cpu_supports("bmi2")) return;
   extraction_table.assign(5248 + 102400, 0);
   uint16_t* next = extraction_table.data();
   static const int bishop_dirs[4] = {DIR_SOUTH_WEST, DIR_SOUTH_EAST, DIR_NORTH_WEST, DIR_NORTH_EAST};
   static const int rook_dirs[4] = {DIR_SOUTH, DIR_WEST, DIR_EAST, DIR_NORTH};
   extraction_fill(extraction_bishop, bishop_dirs, bishop_attacks, &next);
   extraction_fill(extraction_rook, rook_dirs, rook_attacks, &next);
-  extraction_filled = true;
+  extraction_filled.store(true, std::memory_order_release);
 }
 
-bool occupancy_extraction_ready() { return extraction_filled; }
+bool occupancy_extraction_ready() { return extraction_filled.load(std::memory_order_acquire); }
 #endif

@@ -142,6 +142,28 @@ inline uint64_t piece_attacks(int piece, int from, uint64_t occupied) {
   }
 }
 
+// piece_attacks, by extraction where kExtracted says so.
+template <bool kExtracted>
+[[gnu::always_inline]] inline uint64_t piece_attacks_by(int piece, int from, uint64_t occupied) {
+#if defined(ZORVEK_EXTRACTION)
+  if constexpr (kExtracted) {
+    switch (piece & ~3) {
+      case KNIGHT_FLAG:
+        return knight_mask[from];
+      case BISHOP_FLAG:
+        return bishop_attacks_extracted(occupied, from);
+      case ROOK_FLAG:
+        return rook_attacks_extracted(occupied, from);
+      case QUEEN_FLAGS:
+        return bishop_attacks_extracted(occupied, from) | rook_attacks_extracted(occupied, from);
+      default:
+        return king_mask[from];
+    }
+  }
+#endif
+  return piece_attacks(piece, from, occupied);
+}
+
 // The first occupied square (16 x 16) from a square along a direction, or
 // the frame square past the edge when the ray holds none.
 inline int ray_blocker(uint64_t occupied, int from, int dir) {
