@@ -232,7 +232,7 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
     for (variant_t v : variants) {
       // The killer update never leaves two equal killers behind.
       if (v.k2 == v.k1) v.k2 = move_none;
-      SCOPED_TRACE("after '" + path + "' table " + move_text({v.table}) + " killers " +
+      SCOPED_TRACE("after '" + path + "' table " + move_text(v.table) + " killers " +
                    move_text({v.k1, v.k2}));
       picker_ctx.killers[height][0] = (uint16_t)v.k1;
       picker_ctx.killers[height][1] = (uint16_t)v.k2;
@@ -264,7 +264,7 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
     undo_record_t undo;
     size_t path_size = path.size();
     for (int i = 0; i < list.size && !HasFatalFailure(); i++) {
-      path += (path.empty() ? "" : " ") + move_text({list.move[i]});
+      path += (path.empty() ? "" : " ") + move_text(list.move[i]);
       board_make_move(b, list.move[i], &undo);
       walk(b, depth - 1, height + 1);
       board_unmake_move(b, list.move[i], &undo);
