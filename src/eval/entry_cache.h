@@ -16,7 +16,11 @@ struct entry_cache_t {
   Entry* table;
   int size;
   uint32_t mask;
+  // What the allocation returned; table is its first cache-line boundary.
+  void* memory;
 };
+
+constexpr size_t ENTRY_CACHE_LINE = 64;
 
 // No memory until entry_cache_alloc.
 template <typename Entry>
@@ -24,20 +28,28 @@ void entry_cache_reset(entry_cache_t<Entry>* cache) {
   cache->table = nullptr;
   cache->size = 0;
   cache->mask = 0;
+  cache->memory = nullptr;
 }
 
 template <typename Entry>
 void entry_cache_free(entry_cache_t<Entry>* cache) {
-  util_free(cache->table);
+  util_free(cache->memory);
   entry_cache_reset(cache);
 }
 
 // size is a power of two; the entries start zeroed, so empty. A cache that
-// already has memory of that size is emptied in place.
+// already has memory of that size is emptied in place. The table starts on a
+// cache line, so an entry whose size divides the line's is never split
+// across two lines.
 template <typename Entry>
 void entry_cache_alloc(entry_cache_t<Entry>* cache, int size) {
+  static_assert(ENTRY_CACHE_LINE % alignof(Entry) == 0, "a line boundary suits the entry");
   if (cache->table != nullptr && cache->size != size) entry_cache_free(cache);
-  if (cache->table == nullptr) cache->table = (Entry*)util_malloc(sizeof(Entry) * size);
+  if (cache->table == nullptr) {
+    cache->memory = util_malloc(sizeof(Entry) * size + ENTRY_CACHE_LINE - 1);
+    uintptr_t at = ((uintptr_t)cache->memory + ENTRY_CACHE_LINE - 1) & ~(uintptr_t)(ENTRY_CACHE_LINE - 1);
+    cache->table = (Entry*)at;
+  }
   cache->size = size;
   cache->mask = (uint32_t)(size - 1);
   memset(cache->table, 0, sizeof(Entry) * size);

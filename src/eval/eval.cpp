@@ -1,5 +1,7 @@
 #include "eval/eval.h"
 
+#include <mutex>
+
 #include "eval/king_zone.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -24,6 +26,24 @@ inline int eval_mobility_count(uint64_t reach, uint64_t own) {
   } else {
     return set_count(reach & ~own);
   }
+}
+
+// A slider's reach on the build's lines or, with kExtracted, by bit
+// extraction: the same set either way.
+template <bool kExtracted>
+[[gnu::always_inline]] inline uint64_t eval_bishop_reach(uint64_t occupied, int i) {
+#if defined(ZORVEK_EXTRACTION)
+  if constexpr (kExtracted) return bishop_attacks_extracted(occupied, i);
+#endif
+  return bishop_attacks(occupied, i);
+}
+
+template <bool kExtracted>
+[[gnu::always_inline]] inline uint64_t eval_rook_reach(uint64_t occupied, int i) {
+#if defined(ZORVEK_EXTRACTION)
+  if constexpr (kExtracted) return rook_attacks_extracted(occupied, i);
+#endif
+  return rook_attacks(occupied, i);
 }
 
 // Whether a knight reaches the king's zone: its jumps need no empty run.
@@ -80,7 +100,7 @@ struct eval_zone_t {
 
 // Mobility and rook and queen placement; the same pass over the pieces also
 // counts those reaching the enemy king's zone when its safety is evaluated.
-template <bool kHardware>
+template <bool kHardware, bool kExtracted>
 inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_t* board,
                                                                     const material_entry_t* material,
                                                                     const pawn_entry_t* pawn, int op[2],
@@ -113,7 +133,7 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
     }
     for (uint64_t set = kinds[WHITE_BISHOP_12 + c]; set != 0; set &= set - 1) {
       int i = set_first(set);
-      uint64_t attacks = bishop_attacks(occupied, i);
+      uint64_t attacks = eval_bishop_reach<kExtracted>(occupied, i);
       int count = eval_mobility_count<kHardware>(attacks, own);
       op_c += 5 * (count - 6);
       eg_c += 5 * (count - 6);
@@ -122,7 +142,7 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
     for (uint64_t set = kinds[WHITE_ROOK_12 + c]; set != 0; set &= set - 1) {
       int i = set_first(set);
       int sq = square_from_64[i];
-      uint64_t attacks = rook_attacks(occupied, i);
+      uint64_t attacks = eval_rook_reach<kExtracted>(occupied, i);
       int count = eval_mobility_count<kHardware>(attacks, own);
       op_c += 2 * (count - 7);
       eg_c += 4 * (count - 7);
@@ -153,7 +173,8 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
     for (uint64_t set = kinds[WHITE_QUEEN_12 + c]; set != 0; set &= set - 1) {
       int i = set_first(set);
       int sq = square_from_64[i];
-      uint64_t attacks = bishop_attacks(occupied, i) | rook_attacks(occupied, i);
+      uint64_t attacks =
+          eval_bishop_reach<kExtracted>(occupied, i) | eval_rook_reach<kExtracted>(occupied, i);
       int count = eval_mobility_count<kHardware>(attacks, own);
       op_c += count - 13;
       eg_c += 2 * (count - 13);
@@ -170,48 +191,92 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
   }
 }
 
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
-// Set at start-up when the processor has the population-count instruction.
-bool eval_hardware_count;
+// The paths of the pass, chosen once at start-up by what the processor has
+// (or fixed by what the build may assume): counting by halves of the word,
+// by the population-count instruction, and that with the slider reaches by
+// bit extraction as well.
+enum eval_activity_path_t { ACTIVITY_PORTABLE, ACTIVITY_POPCNT, ACTIVITY_EXTRACTED };
+eval_activity_path_t eval_activity_path;
 
+#if defined(ZORVEK_EXTRACTION)
+__attribute__((target("popcnt,bmi2"))) void eval_piece_activity_extracted(const board_t* board,
+                                                                          const material_entry_t* material,
+                                                                          const pawn_entry_t* pawn, int op[2],
+                                                                          int eg[2], eval_zone_t* zone) {
+  eval_piece_activity_pass<true, true>(board, material, pawn, op, eg, zone);
+}
+#endif
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
 __attribute__((target("popcnt"))) void eval_piece_activity_hardware(const board_t* board,
                                                                     const material_entry_t* material,
                                                                     const pawn_entry_t* pawn, int op[2],
                                                                     int eg[2], eval_zone_t* zone) {
-  eval_piece_activity_pass<true>(board, material, pawn, op, eg, zone);
+  eval_piece_activity_pass<true, false>(board, material, pawn, op, eg, zone);
 }
-
-void eval_piece_activity(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
-                         int op[2], int eg[2], eval_zone_t* zone) {
-  if (eval_hardware_count) {
-    eval_piece_activity_hardware(board, material, pawn, op, eg, zone);
-  } else {
-    eval_piece_activity_pass<false>(board, material, pawn, op, eg, zone);
-  }
-}
-
-void eval_choose_count() {
-  __builtin_cpu_init();
-  eval_hardware_count = __builtin_cpu_supports("popcnt");
-}
-#else
-// The build's own target counts with one instruction (or has no other way).
-void eval_piece_activity(const board_t* board, const material_entry_t* material, const pawn_entry_t* pawn,
-                         int op[2], int eg[2], eval_zone_t* zone) {
-  eval_piece_activity_pass<true>(board, material, pawn, op, eg, zone);
-}
-
-void eval_choose_count() {}
 #endif
 
+// Without a processor choice, or where none is left to make: kept out of
+// line so that the choice below stays a few instructions in eval_core.
+[[gnu::noinline]] void eval_piece_activity_plain(const board_t* board, const material_entry_t* material,
+                                                 const pawn_entry_t* pawn, int op[2], int eg[2],
+                                                 eval_zone_t* zone) {
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+  eval_piece_activity_pass<false, false>(board, material, pawn, op, eg, zone);
+#else
+  // The build's own target counts with one instruction (or has no other way).
+  eval_piece_activity_pass<true, false>(board, material, pawn, op, eg, zone);
+#endif
+}
+
+inline void eval_piece_activity(const board_t* board, const material_entry_t* material,
+                                const pawn_entry_t* pawn, int op[2], int eg[2], eval_zone_t* zone) {
+#if defined(ZORVEK_EXTRACTION)
+  if (eval_activity_path == ACTIVITY_EXTRACTED) {
+    eval_piece_activity_extracted(board, material, pawn, op, eg, zone);
+    return;
+  }
+#endif
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+  if (eval_activity_path == ACTIVITY_POPCNT) {
+    eval_piece_activity_hardware(board, material, pawn, op, eg, zone);
+    return;
+  }
+#endif
+  eval_piece_activity_plain(board, material, pawn, op, eg, zone);
+}
+
+void eval_choose_path() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  eval_activity_path = __builtin_cpu_supports("popcnt") ? ACTIVITY_POPCNT : ACTIVITY_PORTABLE;
+#else
+  eval_activity_path = ACTIVITY_POPCNT;
+#endif
+}
+
+// The extraction tables take most of a millisecond to fill: the first state
+// to get memory fills them, so start-up does not wait for them, and every
+// evaluation comes after its state's allocation. std::call_once orders the
+// fill and the path's change before any search that allocated after it.
+void eval_choose_extraction() {
+#if defined(ZORVEK_EXTRACTION)
+  static std::once_flag filled;
+  std::call_once(filled, [] {
+    if (eval_activity_path != ACTIVITY_POPCNT) return;
+    occupancy_extraction_init();
+    if (occupancy_extraction_ready()) eval_activity_path = ACTIVITY_EXTRACTED;
+  });
+#endif
+}
+
 // The two king-safety deductions of one colour, unweighted.
-void eval_king_safety(const board_t* board, const pawn_entry_t* pawn, int c, const eval_zone_t* zone,
-                      int* attack, int* shelter) {
-  int king = board_king_square(board, c);
+void eval_king_safety(pawn_table_t* table, const board_t* board, const pawn_entry_t* pawn, int c,
+                      const eval_zone_t* zone, int* attack, int* shelter) {
   *attack = zone->units[c] * king_attack_weight[zone->count[c]] * 20 / 256;
 
   // Half the current shelter, half the best one castling could still reach.
-  int s = pawn_shelter(board, king, c);
+  int s = pawn_king_shelter(table, board, c);
   int m = s;
   int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
   int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
@@ -421,7 +486,7 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
       int attack = 0;
       int shelter = 0;
       if ((material.side_flags[c] & MAT_SIDE_KING_SAFETY) != 0) {
-        eval_king_safety(board, &pawn, c, &zone, &attack, &shelter);
+        eval_king_safety(&state->pawn, board, &pawn, c, &zone, &attack, &shelter);
       }
       ks[c] = -attack - shelter;
       if constexpr (kTerms) {
@@ -515,7 +580,7 @@ static_assert(EVAL_CACHE_SLOTS == 1 << EVAL_CACHE_BITS, "the slot count written 
 
 void eval_tables_init() {
   king_zone_init();
-  eval_choose_count();
+  eval_choose_path();
 }
 
 void eval_state_reset(eval_state_t* state) {
@@ -526,6 +591,7 @@ void eval_state_reset(eval_state_t* state) {
 }
 
 void eval_state_alloc(eval_state_t* state, const eval_weights_t* weights) {
+  eval_choose_extraction();
   state->weights = *weights;
   if (state->cache == nullptr) state->cache = (uint64_t*)util_malloc(sizeof(uint64_t) * EVAL_CACHE_SLOTS);
   for (int i = 0; i < EVAL_CACHE_SLOTS; i++) state->cache[i] = EVAL_CACHE_EMPTY;

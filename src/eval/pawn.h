@@ -24,17 +24,22 @@ struct pawn_entry_t {
   // The shelter penalty (pawn_shelter) of each colour's castling targets,
   // king side then queen side: it depends on the pawns alone.
   int16_t castle_shelter[2][2];
+  // The shelter of each colour's king on the square it stood on when the
+  // evaluation last asked, kept in the table's slot (pawn_king_shelter):
+  // a king moves far less often than the search evaluates. 0: none yet.
+  int16_t king_shelter[2];
+  uint8_t king_square[2];
   // 0 in a slot that holds no analysis yet: a zeroed slot is no pawnless
   // position's entry.
   uint8_t filled;
 };
 
-static_assert(sizeof(pawn_entry_t) == 24, "the table's size is written out beside PAWN_TABLE_ENTRIES");
+static_assert(sizeof(pawn_entry_t) == 32, "the table's size is written out beside PAWN_TABLE_ENTRIES");
 
 // Indexed by the pawn key; one per search (in its evaluation state).
 using pawn_table_t = entry_cache_t<pawn_entry_t>;
 
-// 16384 entries of 24 bytes: 384 KiB. Pawn endings meet many structures and
+// 16384 entries of 32 bytes, two to a cache line: 512 KiB. Pawn endings meet many structures and
 // gain from them all; a middlegame search gains as much from half.
 constexpr int PAWN_TABLE_ENTRIES = 16384;
 
@@ -72,6 +77,18 @@ void pawn_analyse(pawn_entry_t* out, const board_t* board);
 // The king shelter and pawn storm penalty of a king of the colour on the
 // square, from the pawns alone.
 int pawn_shelter(const board_t* board, int square, int colour);
+
+// pawn_shelter of the colour's king where it stands, from the slot of the
+// table that pawn_probe has just filled or found.
+inline int pawn_king_shelter(pawn_table_t* table, const board_t* board, int colour) {
+  pawn_entry_t* slot = &table->table[(uint32_t)board->pawn_hash_key & table->mask];
+  int king = board_king_square(board, colour);
+  if (slot->king_square[colour] != king) {
+    slot->king_shelter[colour] = (int16_t)pawn_shelter(board, king, colour);
+    slot->king_square[colour] = (uint8_t)king;
+  }
+  return slot->king_shelter[colour];
+}
 
 // Interpolates from a (ranks 1-3 and 8) to b (rank 7) by the rank bonus.
 inline int rank_bonus(int a, int b, int rank) { return a + ((b - a) * pawn_rank_bonus[rank] + 128) / 256; }

@@ -48,8 +48,9 @@ inline void gen_en_passant(move_list_t* list, const board_t* board) {
 // interleaved per piece and per ray in the order the search relies on.
 enum gen_kind_t { GEN_ALL, GEN_TACTICAL, GEN_QUIET };
 
-template <gen_kind_t kind>
-inline void gen_moves(move_list_t* list, const board_t* board) {
+// kExtracted: slider reaches by bit extraction (a caller compiled for BMI2).
+template <gen_kind_t kind, bool kExtracted = false>
+[[gnu::always_inline]] inline void gen_moves(move_list_t* list, const board_t* board) {
   constexpr bool tactical = kind != GEN_QUIET;
   constexpr bool quiet = kind != GEN_TACTICAL;
   const int* sq = board->squares;
@@ -87,7 +88,7 @@ inline void gen_moves(move_list_t* list, const board_t* board) {
       int f = *p;
       int code = sq[f];
       int i = square_to_64[f];
-      uint64_t targets = piece_attacks(code, i, board->occupied) & enemies;
+      uint64_t targets = piece_attacks_by<kExtracted>(code, i, board->occupied) & enemies;
       const int* inc = piece_increments[code];
       if (piece_is_slider(code)) {
         for (; targets != 0; inc++) {
@@ -129,7 +130,23 @@ inline void gen_moves(move_list_t* list, const board_t* board) {
 }  // namespace
 
 void gen_pseudo_moves(move_list_t* list, const board_t* board) { gen_moves<GEN_ALL>(list, board); }
-void gen_tactical(move_list_t* list, const board_t* board) { gen_moves<GEN_TACTICAL>(list, board); }
+#if defined(ZORVEK_EXTRACTION)
+namespace {
+__attribute__((target("bmi2"))) void gen_tactical_extracted(move_list_t* list, const board_t* board) {
+  gen_moves<GEN_TACTICAL, true>(list, board);
+}
+}  // namespace
+#endif
+
+void gen_tactical(move_list_t* list, const board_t* board) {
+#if defined(ZORVEK_EXTRACTION)
+  if (occupancy_extraction_ready()) {
+    gen_tactical_extracted(list, board);
+    return;
+  }
+#endif
+  gen_moves<GEN_TACTICAL>(list, board);
+}
 void gen_quiet(move_list_t* list, const board_t* board) { gen_moves<GEN_QUIET>(list, board); }
 
 void gen_all_legal_moves(move_list_t* list, const board_t* board) {

@@ -2,25 +2,26 @@
 
 #include <array>
 
+#include "position/board_check.h"
 #include "position/key.h"
 #include "position/move.h"
 #include "position/occupancy.h"
 #include "position/pst_table.h"
 
-int castle_mask[256];
+namespace {
 
 // A move keeps the rights that do not depend on the squares it touches.
-void castle_init() {
-  for (int s = 0; s < 256; s++) castle_mask[s] = CASTLE_ALL;
-  castle_mask[A1] = CASTLE_ALL & ~CASTLE_WHITE_QUEEN;
-  castle_mask[E1] = CASTLE_ALL & ~CASTLE_WHITE;
-  castle_mask[H1] = CASTLE_ALL & ~CASTLE_WHITE_KING;
-  castle_mask[A8] = CASTLE_ALL & ~CASTLE_BLACK_QUEEN;
-  castle_mask[E8] = CASTLE_ALL & ~CASTLE_BLACK;
-  castle_mask[H8] = CASTLE_ALL & ~CASTLE_BLACK_KING;
-}
-
-namespace {
+constexpr std::array<int, 256> castle_mask = [] {
+  std::array<int, 256> mask{};
+  for (int& m : mask) m = CASTLE_ALL;
+  mask[A1] = CASTLE_ALL & ~CASTLE_WHITE_QUEEN;
+  mask[E1] = CASTLE_ALL & ~CASTLE_WHITE;
+  mask[H1] = CASTLE_ALL & ~CASTLE_WHITE_KING;
+  mask[A8] = CASTLE_ALL & ~CASTLE_BLACK_QUEEN;
+  mask[E8] = CASTLE_ALL & ~CASTLE_BLACK;
+  mask[H8] = CASTLE_ALL & ~CASTLE_BLACK_KING;
+  return mask;
+}();
 
 // The rook's part of a castling, by the king's target square; from is 0 on
 // every other square.
@@ -126,7 +127,7 @@ inline void put_piece(board_t* board, int s, int p, int n) {
 }
 
 template <bool update>
-inline void shift_piece(board_t* board, int from, int to, int p) {
+[[gnu::always_inline]] inline void shift_piece(board_t* board, int from, int to, int p) {
   int c = piece_colour(p);
   int n = board->list_index[from];
   board->squares[from] = EMPTY;
@@ -295,15 +296,17 @@ namespace {
   if (move_is_castle(m)) make_castle_rook(board, to, w);
 }
 
-}  // namespace
+// A build with ZORVEK_BOARD_CHECK recomputes every derived field after each
+// make and unmake and stops at the first wrong one.
+inline void check_after(const board_t* board, int m, const char* what) {
+#ifdef ZORVEK_BOARD_CHECK
+  board_check_after(board, m, what);
+#else
+  (void)board, (void)m, (void)what;
+#endif
+}
 
-uint64_t board_move_key(const board_t* board, int m) { return move_key(board, m); }
-
-void board_make_move(board_t* board, int m, undo_record_t* u) { make_move(board, m, u, move_key(board, m)); }
-
-void board_make_move(board_t* board, int m, undo_record_t* u, uint64_t key) { make_move(board, m, u, key); }
-
-void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
+[[gnu::always_inline]] inline void unmake_move(board_t* board, int m, const undo_record_t* u) {
   int w = u->side_to_move;
   int from = move_from(m);
   int to = move_to(m);
@@ -322,4 +325,23 @@ void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
 
   if (u->captured) put_piece<false>(board, u->capture_square, u->capture_piece, u->capture_pos);
   restore_state(board, u);
+}
+
+}  // namespace
+
+uint64_t board_move_key(const board_t* board, int m) { return move_key(board, m); }
+
+void board_make_move(board_t* board, int m, undo_record_t* u) {
+  make_move(board, m, u, move_key(board, m));
+  check_after(board, m, "make");
+}
+
+void board_make_move(board_t* board, int m, undo_record_t* u, uint64_t key) {
+  make_move(board, m, u, key);
+  check_after(board, m, "make");
+}
+
+void board_unmake_move(board_t* board, int m, const undo_record_t* u) {
+  unmake_move(board, m, u);
+  check_after(board, m, "unmake");
 }

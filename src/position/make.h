@@ -22,9 +22,6 @@ struct undo_record_t {
   uint64_t material_hash_key;
 };
 
-extern int castle_mask[256];
-
-void castle_init();
 void board_remove_piece(board_t* board, int square, int piece, bool update);
 void board_put_piece(board_t* board, int square, int piece, int index, bool update);
 void board_shift_piece(board_t* board, int from, int to, int piece, bool update);

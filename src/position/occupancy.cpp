@@ -1,6 +1,9 @@
 #include "position/occupancy.h"
 
 #include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -99,3 +102,67 @@ constexpr square_sets_t diagonal_line = occupancy_tables.diagonal_line;
 constexpr square_sets_t anti_diagonal_line = occupancy_tables.anti_diagonal_line;
 constexpr std::array<std::array<uint64_t, 64>, 8> line_reach = occupancy_tables.line_reach;
 constexpr std::array<std::array<uint64_t, 64>, 8> file_a_reach = occupancy_tables.file_a_reach;
+
+#if defined(ZORVEK_EXTRACTION)
+extraction_square_t extraction_bishop[64];
+extraction_square_t extraction_rook[64];
+
+namespace {
+
+// 5248 bishop and 102400 rook reaches: 210 KiB, filled only where used.
+std::vector<uint16_t> extraction_table;
+
+// A ray's squares short of the board's edge: a man on the edge square
+// blocks nothing beyond it.
+uint64_t inner_rays(int i, const int* dirs) {
+  uint64_t inner = 0;
+  for (int k = 0; k < 4; k++) {
+    int dir = dirs[k];
+    uint64_t ray = ray_mask[dir][i];
+    if (ray == 0) continue;
+    int last = dir >= DIR_EAST ? set_last(ray) : set_first(ray);
+    inner |= ray & ~(1ull << last);
+  }
+  return inner;
+}
+
+__attribute__((target("bmi2"))) void extraction_fill(extraction_square_t* squares, const int* dirs,
+                                                     uint64_t (*attacks)(uint64_t, int), uint16_t** next) {
+  for (int i = 0; i < 64; i++) {
+    extraction_square_t& s = squares[i];
+    s.inner = inner_rays(i, dirs);
+    s.rays = 0;
+    for (int k = 0; k < 4; k++) s.rays |= ray_mask[dirs[k]][i];
+    s.reach = *next;
+    // Every subset of the inner squares, in the order extraction numbers them.
+    uint64_t men = 0;
+    do {
+      (*next)[__builtin_ia32_pext_di(men, s.inner)] =
+          (uint16_t)__builtin_ia32_pext_di(attacks(men, i), s.rays);
+      men = (men - s.inner) & s.inner;
+    } while (men != 0);
+    *next += 1ull << __builtin_popcountll(s.inner);
+  }
+}
+
+// Read by every capture generation, set once under the evaluation's
+// std::call_once: an atomic, so that a search in another thread that has
+// not allocated yet reads it without a race.
+std::atomic<bool> extraction_filled{false};
+
+}  // namespace
+
+void occupancy_extraction_init() {
+  __builtin_cpu_init();
+  if (extraction_filled.load() || !__builtin_cpu_supports("bmi2")) return;
+  extraction_table.assign(5248 + 102400, 0);
+  uint16_t* next = extraction_table.data();
+  static const int bishop_dirs[4] = {DIR_SOUTH_WEST, DIR_SOUTH_EAST, DIR_NORTH_WEST, DIR_NORTH_EAST};
+  static const int rook_dirs[4] = {DIR_SOUTH, DIR_WEST, DIR_EAST, DIR_NORTH};
+  extraction_fill(extraction_bishop, bishop_dirs, bishop_attacks, &next);
+  extraction_fill(extraction_rook, rook_dirs, rook_attacks, &next);
+  extraction_filled.store(true, std::memory_order_release);
+}
+
+bool occupancy_extraction_ready() { return extraction_filled.load(std::memory_order_acquire); }
+#endif

@@ -96,6 +96,38 @@ inline uint64_t rook_attacks(uint64_t occupied, int from) {
   return line_attacks(occupied, rank_line[from], from) | file_attacks(occupied, from);
 }
 
+// Slider reaches by bit extraction, for x86-64 processors with BMI2: the
+// men on a square's inner rays, extracted, index the square's run of the
+// table, which keeps each reach as its bits on the square's whole rays
+// (at most 14) to be deposited back. A caller compiled for "bmi2" uses them
+// once occupancy_extraction_ready() says the tables are filled; the reaches
+// are the same sets as bishop_attacks' and rook_attacks'.
+#if defined(__x86_64__)
+#define ZORVEK_EXTRACTION 1
+struct extraction_square_t {
+  uint64_t inner;
+  uint64_t rays;
+  const uint16_t* reach;
+};
+extern extraction_square_t extraction_bishop[64];
+extern extraction_square_t extraction_rook[64];
+
+// Fills the tables when the processor has BMI2 (once, at start-up).
+void occupancy_extraction_init();
+bool occupancy_extraction_ready();
+
+__attribute__((target("bmi2"))) inline uint64_t extraction_attacks(const extraction_square_t& s,
+                                                                   uint64_t occupied) {
+  return __builtin_ia32_pdep_di(s.reach[__builtin_ia32_pext_di(occupied, s.inner)], s.rays);
+}
+__attribute__((target("bmi2"))) inline uint64_t bishop_attacks_extracted(uint64_t occupied, int from) {
+  return extraction_attacks(extraction_bishop[from], occupied);
+}
+__attribute__((target("bmi2"))) inline uint64_t rook_attacks_extracted(uint64_t occupied, int from) {
+  return extraction_attacks(extraction_rook[from], occupied);
+}
+#endif
+
 // The squares a piece other than a pawn on a 64-index attacks.
 inline uint64_t piece_attacks(int piece, int from, uint64_t occupied) {
   switch (piece & ~3) {
@@ -110,6 +142,28 @@ inline uint64_t piece_attacks(int piece, int from, uint64_t occupied) {
     default:
       return king_mask[from];
   }
+}
+
+// piece_attacks, by extraction where kExtracted says so.
+template <bool kExtracted>
+[[gnu::always_inline]] inline uint64_t piece_attacks_by(int piece, int from, uint64_t occupied) {
+#if defined(ZORVEK_EXTRACTION)
+  if constexpr (kExtracted) {
+    switch (piece & ~3) {
+      case KNIGHT_FLAG:
+        return knight_mask[from];
+      case BISHOP_FLAG:
+        return bishop_attacks_extracted(occupied, from);
+      case ROOK_FLAG:
+        return rook_attacks_extracted(occupied, from);
+      case QUEEN_FLAGS:
+        return bishop_attacks_extracted(occupied, from) | rook_attacks_extracted(occupied, from);
+      default:
+        return king_mask[from];
+    }
+  }
+#endif
+  return piece_attacks(piece, from, occupied);
 }
 
 // The first occupied square (16 x 16) from a square along a direction, or

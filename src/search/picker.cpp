@@ -41,9 +41,44 @@ bool picker_tactical_is_good(int move, const board_t* board) {
   return see_capture(move, board) >= 0;
 }
 
+// Where the stable sort puts the first move: the first of the highest value.
+inline int picker_first_best(const move_list_t* list) {
+  int best = 0;
+  for (int i = 1; i < list->size; i++) {
+    if (list->value[i] > list->value[best]) best = i;
+  }
+  return best;
+}
+
+// The quiet moves in the stable sort's order. Those without history, mostly
+// the greater part, share the lowest value and keep generation order behind
+// all others; only the others need sorting.
+void picker_sort_quiet(move_list_t* list) {
+  uint16_t rest[MOVE_LIST_SIZE];
+  int n = 0, r = 0;
+  for (int i = 0; i < list->size; i++) {
+    if (list->value[i] == SCORE_QUIET) {
+      rest[r++] = list->move[i];
+    } else {
+      list->move[n] = list->move[i];
+      list->value[n] = list->value[i];
+      n++;
+    }
+  }
+  int size = list->size;
+  list->size = n;
+  move_list_sort(list);
+  list->size = size;
+  for (int i = 0; i < r; i++) {
+    list->move[n + i] = rest[i];
+    list->value[n + i] = (int16_t)SCORE_QUIET;
+  }
+}
+
 void picker_fill(move_picker_t* p, int phase) {
   move_list_t* list = &p->list;
   const board_t* board = p->board;
+  p->sort_later = false;
   switch (phase) {
     case PHASE_TABLE_MOVE:
       list->size = 0;
@@ -53,7 +88,8 @@ void picker_fill(move_picker_t* p, int phase) {
     case PHASE_QS_CAPTURES:
       gen_tactical(list, board);
       picker_score_captures(list, board);
-      move_list_sort(list);
+      // A capture often cuts at once: the rest is sorted only when asked for.
+      p->sort_later = list->size >= 2;
       p->deferred.size = 0;
       break;
     case PHASE_KILLERS:
@@ -67,8 +103,8 @@ void picker_fill(move_picker_t* p, int phase) {
         for (int i = 0; i < list->size; i++) {
           list->value[i] = (int16_t)(p->history[history_index(list->move[i], board)] + SCORE_QUIET);
         }
+        picker_sort_quiet(list);
       }
-      move_list_sort(list);
       break;
     case PHASE_BAD_CAPTURES:
       move_list_copy(list, &p->deferred);
@@ -143,7 +179,16 @@ int picker_take(move_picker_t* p) {
       p->phase_pos++;
       picker_fill(p, phase);
     }
-    int m = p->list.move[p->list_pos++];
+    int i = p->list_pos++;
+    if (p->sort_later) {
+      if (i == 0) {
+        i = picker_first_best(&p->list);
+      } else if (i == 1) {
+        // The first move handed out is the sorted list's first.
+        move_list_sort(&p->list);
+      }
+    }
+    int m = p->list.move[i];
     if (picker_accept(p, m)) return m;
   }
 }
@@ -157,7 +202,6 @@ void ordering_init(search_context_t* ctx) {
 
 void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, const check_info_t* check,
                  int height, int table_move) {
-  picker->height = height;
   picker->table_move = table_move;
   picker->killer_1 = ctx->killers[height][0];
   picker->killer_2 = ctx->killers[height][1];
@@ -166,6 +210,7 @@ void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, c
   picker->history = ctx->history;
   picker->pins_known = false;
   picker->list_pos = 0;
+  picker->sort_later = false;
   if (check->checker_count != 0) {
     // The evasions are few and all legal: generate and order them at once,
     // and leave the picker on the end code that follows them.
@@ -184,7 +229,6 @@ void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, c
 int picker_next(move_picker_t* picker) { return picker_take(picker); }
 
 void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* check) {
-  picker->height = 0;
   picker->table_move = move_none;
   picker->killer_1 = move_none;
   picker->killer_2 = move_none;
@@ -194,6 +238,7 @@ void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* c
   picker->pins_known = false;
   picker->list.size = 0;
   picker->list_pos = 0;
+  picker->sort_later = false;
   picker->current_phase = PHASE_END;
   picker->phase_pos = check->checker_count != 0 ? phase_start_qs_evasion : phase_start_qs_captures;
 }

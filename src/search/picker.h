@@ -22,13 +22,15 @@ constexpr int PHASE_QS_EVASION = 7;
 constexpr int PHASE_QS_CAPTURES = 8;
 
 struct move_picker_t {
-  int height;
   int table_move;
   int killer_1;
   int killer_2;
   int phase_pos;
   int current_phase;
   int list_pos;
+  // A scored list whose first move a scan finds: it is sorted only when the
+  // node asks for a second.
+  bool sort_later;
   board_t* board;
   const check_info_t* check;
   // The search's history counters, for the quiet moves' order.

@@ -4,12 +4,10 @@
 
 #include "base/option.h"
 #include "eval/pst_fill.h"
-#include "position/make.h"
 #include "shell/book.h"
 
 void startup_tables() {
   option_init();
-  castle_init();
   eval_tables_init();
   book_init();
 }

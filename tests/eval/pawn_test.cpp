@@ -160,3 +160,39 @@ TEST(PawnTable, PawnlessKeyZeroIsAnalysedOnAFreshTable) {
   EXPECT_EQ(probed.castle_shelter[BLACK][1], 144);
   entry_cache_free(&table);
 }
+
+// The king's shelter kept in the slot is pawn_shelter where the king stands:
+// asked again after the king moves it is computed again, and a slot that
+// takes another structure forgets it (a one-slot table shares it between
+// all structures).
+TEST(PawnTable, KingShelterFollowsTheKingAndTheStructure) {
+  pawn_table_t table;
+  entry_cache_reset(&table);
+  entry_cache_alloc(&table, 1);
+  EXPECT_EQ((uintptr_t)table.table % 64, 0u) << "the table starts on a cache line";
+  // One structure with the white king on g1, then e1, then g1 again; then
+  // the f-pawn gone, the king still on g1.
+  const char* const fens[] = {
+      "4k3/pp3ppp/8/8/8/8/PPP2PPP/6K1 w - - 0 1",
+      "4k3/pp3ppp/8/8/8/8/PPP2PPP/4K3 w - - 0 1",
+      "4k3/pp3ppp/8/8/8/8/PPP2PPP/6K1 w - - 0 1",
+      "4k3/pp3ppp/8/8/8/8/PPP3PP/6K1 w - - 0 1",
+  };
+  auto board = std::make_unique<board_t>();
+  int previous = -1;
+  for (const char* fen : fens) {
+    board_from_fen(board.get(), fen);
+    pawn_entry_t probed;
+    pawn_probe(&table, &probed, board.get());
+    for (int c = WHITE; c <= BLACK; c++) {
+      EXPECT_EQ(pawn_king_shelter(&table, board.get(), c),
+                pawn_shelter(board.get(), board_king_square(board.get(), c), c))
+          << fen << " colour " << c;
+    }
+    // Each step changes the white king's shelter, so a stale one shows.
+    int white = pawn_shelter(board.get(), board_king_square(board.get(), WHITE), WHITE);
+    EXPECT_NE(white, previous) << fen;
+    previous = white;
+  }
+  entry_cache_free(&table);
+}

@@ -47,6 +47,24 @@ TEST(Occupancy, LookupsAgreeWithWalksOnTheSquares) {
   }
 }
 
+#if defined(ZORVEK_EXTRACTION)
+// The same walks answered by bit extraction, where the processor has it.
+TEST(Occupancy, ExtractionAgreesWithWalks) {
+  occupancy_extraction_init();
+  if (!occupancy_extraction_ready()) GTEST_SKIP() << "no BMI2 on this processor";
+  uint64_t state = 7;
+  for (int round = 0; round < 600; round++) {
+    const uint64_t occupied = next_occupancy(&state, round);
+    for (int i = 0; i < 64; i++) {
+      const int from = square_from_64[i];
+      SCOPED_TRACE(testing::Message() << "square " << i << " occupancy " << std::hex << occupied);
+      ASSERT_EQ(bishop_attacks_extracted(occupied, i), walked_reach(occupied, from, bishop_increments));
+      ASSERT_EQ(rook_attacks_extracted(occupied, i), walked_reach(occupied, from, rook_increments));
+    }
+  }
+}
+#endif
+
 TEST(Occupancy, BetweenHoldsTheSquaresStrictlyInsideALine) {
   EXPECT_EQ(between_mask[square_to_64[A1]][square_to_64[D4]], square_bit(B2) | square_bit(C3));
   EXPECT_EQ(between_mask[square_to_64[H8]][square_to_64[H5]], square_bit(H7) | square_bit(H6));

@@ -16,7 +16,6 @@
 #include "position/gen.h"
 #include "position/legal.h"
 #include "position/make.h"
-#include "position/see.h"
 #include "support/moves.h"
 
 namespace {
@@ -25,8 +24,9 @@ namespace {
 search_context_t picker_ctx;
 
 // ---------------------------------------------------------------------------
-// Helpers and a reference model of the ordering rules, written from the rules
-// themselves rather than from the picker.
+// Helpers and a reference model of the ordering: the scorers' values (their
+// figures are pinned down by the score tests below) put in order by a plain
+// stable sort, phase by phase.
 
 std::vector<int> moves_of(const move_list_t& list) {
   return std::vector<int>(list.move, list.move + list.size);
@@ -40,27 +40,26 @@ std::vector<int> legal_moves(const board_t* board) {
 
 bool contains(const std::vector<int>& v, int m) { return std::find(v.begin(), v.end(), m) != v.end(); }
 
-int model_capture_score(int m, const board_t* b) {
-  if (move_is_en_passant(m)) return 5;
-  int victim = b->squares[move_to(m)];
-  if (victim != EMPTY) return 6 * piece_type[victim] - piece_type[b->squares[move_from(m)]] + 5;
-  return piece_type[move_promote_piece(m)] - 5;
-}
-
-bool model_is_good(int m, const board_t* b) {
-  if (move_is_en_passant(m)) return true;
-  if (move_is_under_promotion(m)) return false;
-  int victim = b->squares[move_to(m)];
-  if (victim != EMPTY &&
-      (move_is_promotion(m) || piece_value[victim] >= piece_value[b->squares[move_from(m)]])) {
-    return true;
+// One move's score; the scorers leave lists of fewer than two moves alone,
+// so the move is scored twice over.
+int score_of(int m, const board_t* b, bool mixed, int height = 0, int table = move_none) {
+  move_list_t list;
+  list.size = 0;
+  move_list_add(&list, m);
+  move_list_add(&list, m);
+  if (mixed) {
+    picker_score_all(&picker_ctx, &list, b, height, table);
+  } else {
+    picker_score_captures(&list, b);
   }
-  return see_capture(m, b) >= 0;
+  return list.value[0];
 }
 
-int model_history(int m, const board_t* b) {
-  return picker_ctx.history[piece_to_12[b->squares[move_from(m)]] * 64 + square_to_64[move_to(m)]];
-}
+int capture_score(int m, const board_t* b) { return score_of(m, b, false); }
+// Good captures carry the good-tactical offset in the mixed score, bad ones
+// the (negative) bad-tactical one.
+bool capture_is_good(int m, const board_t* b) { return score_of(m, b, true) > 0; }
+int history_of(int m, const board_t* b) { return picker_ctx.history[history_index(m, b)]; }
 
 // Stable, highest key first: ties keep the order they came in.
 template <class Key>
@@ -81,9 +80,9 @@ std::vector<int> model_full_width(const board_t* b, int table, int k1, int k2) {
   std::vector<int> out, bad;
   if (contains(legal, table)) out.push_back(table);
   std::vector<int> tactical = gen_into_vector(gen_tactical, b);
-  for (int m : stable_by(tactical, [&](int x) { return model_capture_score(x, b); })) {
+  for (int m : stable_by(tactical, [&](int x) { return capture_score(x, b); })) {
     if (m == table) continue;
-    if (!model_is_good(m, b)) {
+    if (!capture_is_good(m, b)) {
       bad.push_back(m);
     } else if (contains(legal, m)) {
       out.push_back(m);
@@ -93,7 +92,7 @@ std::vector<int> model_full_width(const board_t* b, int table, int k1, int k2) {
     if (k != move_none && k != table && contains(legal, k) && !move_is_tactical(k, b)) out.push_back(k);
   }
   std::vector<int> quiet = gen_into_vector(gen_quiet, b);
-  for (int m : stable_by(quiet, [&](int x) { return model_history(x, b); })) {
+  for (int m : stable_by(quiet, [&](int x) { return history_of(x, b); })) {
     if (m != table && m != k1 && m != k2 && contains(legal, m)) out.push_back(m);
   }
   for (int m : bad) {
@@ -102,20 +101,14 @@ std::vector<int> model_full_width(const board_t* b, int table, int k1, int k2) {
   return out;
 }
 
-int model_mixed_score(int m, const board_t* b, int table, int k1, int k2) {
-  if (m == table) return 32766;
-  if (move_is_tactical(m, b)) return model_capture_score(m, b) + (model_is_good(m, b) ? 4000 : -28000);
-  if (m == k1) return 4;
-  if (m == k2) return 3;
-  return model_history(m, b) - 24000;
-}
-
-std::vector<int> model_evasions(const board_t* b, const check_info_t* ci, int table, int k1, int k2) {
+// In check: every legal evasion by its mixed score, which reads the killers
+// the picker reads.
+std::vector<int> model_evasions(const board_t* b, const check_info_t* ci, int height, int table) {
   move_list_t list;
   gen_escapes_legal(&list, b, ci);
   std::vector<int> moves = moves_of(list);
   if (moves.size() < 2) return moves;
-  return stable_by(moves, [&](int x) { return model_mixed_score(x, b, table, k1, k2); });
+  return stable_by(moves, [&](int x) { return score_of(x, b, true, height, table); });
 }
 
 std::vector<int> model_quiescence(const board_t* b, const check_info_t* ci) {
@@ -126,8 +119,7 @@ std::vector<int> model_quiescence(const board_t* b, const check_info_t* ci) {
     gen_escapes_pseudo(&list, b, ci);
     std::vector<int> moves = moves_of(list);
     if (moves.size() >= 2) {
-      moves = stable_by(moves,
-                        [&](int x) { return move_is_tactical(x, b) ? model_capture_score(x, b) : -24000; });
+      moves = stable_by(moves, [&](int x) { return move_is_tactical(x, b) ? capture_score(x, b) : -24000; });
     }
     for (int m : moves) {
       if (contains(legal, m)) out.push_back(m);
@@ -135,8 +127,8 @@ std::vector<int> model_quiescence(const board_t* b, const check_info_t* ci) {
     return out;
   }
   std::vector<int> tactical = gen_into_vector(gen_tactical, b);
-  for (int m : stable_by(tactical, [&](int x) { return model_capture_score(x, b); })) {
-    if (model_is_good(m, b) && contains(legal, m)) out.push_back(m);
+  for (int m : stable_by(tactical, [&](int x) { return capture_score(x, b); })) {
+    if (capture_is_good(m, b) && contains(legal, m)) out.push_back(m);
   }
   return out;
 }
@@ -255,7 +247,7 @@ class PickerWalk : public ::testing::TestWithParam<walk_case_t> {
       }
 
       std::vector<int> want =
-          in_check ? model_evasions(b, &ci, v.table, v.k1, v.k2) : model_full_width(b, v.table, v.k1, v.k2);
+          in_check ? model_evasions(b, &ci, height, v.table) : model_full_width(b, v.table, v.k1, v.k2);
       ASSERT_EQ(move_text(got), move_text(want));
     }
     ASSERT_EQ(move_text(pick_quiescence(b)), move_text(model_quiescence(b, &ci))) << "after '" << path << "'";
