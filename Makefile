@@ -61,6 +61,15 @@ test-tsan: check-deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zorvek_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/zorvek_tests --gtest_filter='ParallelSearch.*:Analyse.SameRecords*'
 
+# Every make and unmake checked against a board recomputed from the squares,
+# over the whole suite (the tree tests above all).
+BOARD_CHECK_BUILD ?= build-board-check
+.PHONY: test-board-check
+test-board-check: check-deps
+	cmake -S . -B $(BOARD_CHECK_BUILD) -DCMAKE_BUILD_TYPE=Release -DZORVEK_BOARD_CHECK=ON $(CMAKE_ARGS)
+	cmake --build $(BOARD_CHECK_BUILD) -j $(JOBS)
+	cd $(BOARD_CHECK_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 # The Release build and its tests with clang, whose warnings differ from g++'s.
 .PHONY: test-clang
 test-clang: check-deps
@@ -154,7 +163,7 @@ print-%:
 	@echo '$($*)'
 
 # Every folder a target here makes (build-against/ is make speed's).
-BUILD_DIRS = $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) $(PACKAGE_BUILD) $(NATIVE_BUILD) \
+BUILD_DIRS = $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BOARD_CHECK_BUILD) $(CLANG_BUILD) $(PACKAGE_BUILD) $(NATIVE_BUILD) \
   $(PGO_GEN_BUILD) $(PGO_BUILD) $(SOAK_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(WINDOWS_BUILD) $(ARM64_BUILD) \
   $(ARMHF_BUILD) $(DIST_BUILD) $(DIST) build-against
 clean:
