@@ -192,9 +192,12 @@ int parse_arguments(int argc, char** argv, analyse_config_t* c) {
   if (budgets == 0) c->budget.depth = ANALYSE_DEFAULT_DEPTH;
   if (c->files.empty()) return usage_error("no input file (- reads standard input)");
   if (c->to_ply >= 0 && c->to_ply < c->from_ply) return usage_error("--to-ply is before --from-ply");
-  for (const auto& o : c->options) {
+  for (auto& o : c->options) {
     if (!analyse_engine_set_option(o.first, o.second))
       return usage_error("no engine option named " + o.first);
+    // Names match as setoption matches them, whatever their case: the header
+    // keeps the table's own spelling, so a resume does not depend on it.
+    o.first = analyse_engine_option_name(o.first);
   }
   if (hash_given) analyse_engine_set_option("Hash", std::to_string(c->hash));
   std::sort(c->options.begin(), c->options.end());

@@ -11,6 +11,7 @@
 #include "base/clock.h"
 #include "base/console.h"
 #include "base/option.h"
+#include "base/util.h"
 #include "base/version.h"
 #include "search/hash.h"
 #include "search/report.h"
@@ -78,6 +79,13 @@ bool analyse_engine_set_option(const std::string& name, const std::string& value
 }
 
 std::string analyse_engine_option(const std::string& name) { return option_get(name.c_str()); }
+
+std::string analyse_engine_option_name(const std::string& name) {
+  for (const option_t* o = option_all(); o->name != nullptr; o++) {
+    if (string_equal_nocase(o->name, name.c_str())) return o->name;
+  }
+  return name;
+}
 
 void analyse_engine_ready() { startup_option_tables(nullptr, nullptr); }
 

@@ -34,6 +34,8 @@ std::string analyse_engine_id();
 bool analyse_engine_set_option(const std::string& name, const std::string& value);
 // The current value of an option (after the defaults and every set).
 std::string analyse_engine_option(const std::string& name);
+// The option table's own spelling of a name setoption accepts.
+std::string analyse_engine_option_name(const std::string& name);
 // After the options are set, before the first record opens: what every
 // record shares is built from them once, so no record writes it later.
 void analyse_engine_ready();

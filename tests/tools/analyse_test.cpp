@@ -232,6 +232,19 @@ TEST_F(Analyse, ResumesAfterACutWithoutADuplicate) {
   EXPECT_EQ(read_file(out), kept);
 }
 
+// An option's name is matched as setoption matches it: the header keeps the
+// table's spelling, so a resume does not depend on how the name was typed.
+TEST_F(Analyse, OptionNamesKeepTheTablesSpelling) {
+  string games = write("g.pgn", GAMES);
+  string out = path("named.jsonl");
+  ASSERT_EQ(run_tool({"analyse", "--depth", "2", "--option", "material=120", "--output", out, games}).status,
+            0);
+  EXPECT_NE(read_file(out).find("\"options\":{\"Material\":\"120\"}"), string::npos) << read_file(out);
+  tool_run_t again =
+      run_tool({"analyse", "--depth", "2", "--option", "MATERIAL=120", "--output", out, games});
+  EXPECT_EQ(again.status, 0) << again.err;
+}
+
 // A run killed while its workers are busy, then run again: the records of
 // the killed run's complete games stay, nothing is written twice.
 TEST_F(Analyse, ResumesAfterAKill) {
