@@ -91,6 +91,54 @@ test('the evaluation bar is White\'s view whoever is to move', async () => {
   await page.context().close();
 });
 
+// Black is far ahead, so Black's part fills most of the bar: it must sit at
+// Black's side of the board, in both layouts, the board flipped or not.
+test('the evaluation bar flips with the board and stays White\'s view', async () => {
+  const sides = async (page) => {
+    const bar = await page.locator('[data-testid=eval-bar]').boundingBox();
+    const black = await page.locator('#eval-bar .black-part').boundingBox();
+    const text = await page.locator('#eval-bar .eval-text').boundingBox();
+    const near = (a, b) => Math.abs(a - b) < 1.5;
+    return {
+      white: Number(await page.getAttribute('[data-testid=eval-bar]', 'data-white')),
+      top: near(black.y, bar.y),
+      bottom: near(black.y + black.height, bar.y + bar.height),
+      left: near(black.x, bar.x),
+      right: near(black.x + black.width, bar.x + bar.width),
+      // Where the score is written: at White's end.
+      text:
+        bar.height > bar.width
+          ? text.y + text.height / 2 < bar.y + bar.height / 2
+            ? 'top'
+            : 'bottom'
+          : text.x + text.width / 2 < bar.x + bar.width / 2
+            ? 'left'
+            : 'right',
+    };
+  };
+  const flipped = (page) => page.locator('#board').evaluate((el) => el.classList.contains('orientation-black'));
+  for (const [width, height, blackEnd, flippedEnd] of [
+    [1280, 900, 'top', 'bottom'],
+    [390, 844, 'right', 'left'],
+  ]) {
+    const { page, errors, context } = await open({ viewport: { width, height } });
+    await analyseFen(page, 'qq2k3/8/8/8/8/8/8/4K3 w - - 0 1');
+    await page.waitForFunction(() => window.zorvekPage.stats.maxDepth >= 4, null, { timeout: 10000 });
+    for (const flip of [false, true, false]) {
+      if (flip !== (await flipped(page))) await page.click('#flip');
+      assert.equal(await flipped(page), flip);
+      const s = await sides(page);
+      assert.ok(s.white < 20, `${width}: ${JSON.stringify(s)}`);
+      assert.equal(s[flip ? flippedEnd : blackEnd], true, `${width}, flipped ${flip}: ${JSON.stringify(s)}`);
+      assert.equal(s[flip ? blackEnd : flippedEnd], false, `${width}, flipped ${flip}: ${JSON.stringify(s)}`);
+      assert.equal(s.text, flip ? blackEnd : flippedEnd, `${width}, flipped ${flip}: ${JSON.stringify(s)}`);
+    }
+    assert.equal(await page.getAttribute('[data-testid=eval-bar]', 'aria-valuetext').then((t) => t.endsWith('for White')), true);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
 test('three distinct legal lines, the best as an arrow; a click on a line plays it into the tree', async () => {
   const { page, errors } = await open();
   await page.selectOption('[data-testid=lines]', '3');
