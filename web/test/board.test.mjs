@@ -4,11 +4,13 @@
 // offline page, the layouts and the dark theme.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Chess } from 'chess.js';
-import { repo } from './support.mjs';
+import { repo, webBuild } from './support.mjs';
 import { analyseFen, clickMove, importPgn, openPage, pageState, shot, startSite, waitReady } from './pagekit.mjs';
+import { serve } from '../serve.mjs';
 
 let site;
 before(async () => {
@@ -369,6 +371,65 @@ test('offline after the first visit: a reload and a fresh worker come from the c
   await context.setOffline(false);
   assert.deepEqual(errors, []);
   await context.close();
+});
+
+// A second build at the same address, as a deploy would put it there: new
+// contents and so a new cache name in its service worker.
+test('a new build replaces the cache: the old one goes, the new one holds every file of the new build', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'zorvek-site-'));
+  cpSync(webBuild, folder, { recursive: true, filter: (src) => src !== join(webBuild, 'cmake') });
+  // Served as many static hosts do, each file fresh for a while: the new
+  // worker must still fetch the new build, not the old files in the browser's cache.
+  const server = await serve(folder, 0, { cacheControl: 'max-age=600' });
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const context = await site.browser.newContext();
+  try {
+    const { page, errors } = await openPage({ ...site, url }, { context });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => !!navigator.serviceWorker.controller);
+    const [old] = await page.evaluate(() => caches.keys());
+    assert.match(old, /^zorvek-\d+\.\d+-[0-9a-f]{12}$/);
+
+    const fresh = old.replace(/[0-9a-f]{12}$/, (h) => [...h].map((c) => ((parseInt(c, 16) + 1) % 16).toString(16)).join(''));
+    const mark = '<meta name="zorvek-build" content="second">';
+    const index = readFileSync(join(folder, 'index.html'), 'utf8');
+    assert.ok(index.includes('</head>'));
+    writeFileSync(join(folder, 'index.html'), index.replace('</head>', `${mark}</head>`));
+    const sw = readFileSync(join(folder, 'sw.js'), 'utf8');
+    assert.ok(sw.includes(`'${old}'`));
+    writeFileSync(join(folder, 'sw.js'), sw.replace(`'${old}'`, `'${fresh}'`));
+    const files = JSON.parse(/const FILES = (\[.*\]);/.exec(sw)[1]);
+
+    // The reload still comes from the old cache; the new worker takes over behind it.
+    await page.reload();
+    await waitReady(page);
+    let names = [];
+    for (let i = 0; i < 100 && !(names.length === 1 && names[0] === fresh); i++) {
+      await page.waitForTimeout(100);
+      names = await page.evaluate(() => caches.keys());
+    }
+    assert.deepEqual(names, [fresh]);
+    const kept = await page.evaluate(async (name) => {
+      const cache = await caches.open(name);
+      const paths = (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1) || './');
+      return { paths, index: await (await cache.match('./')).text() };
+    }, fresh);
+    assert.deepEqual(kept.paths.sort(), [...files].sort());
+    assert.ok(kept.index.includes(mark), 'the new build\'s page is the one kept');
+
+    // Offline, the next visit is the new build, engine and all.
+    await context.setOffline(true);
+    await page.reload();
+    await waitReady(page);
+    assert.equal(await page.locator('meta[name=zorvek-build]').count(), 1);
+    await page.click('[data-testid=analyse]');
+    await page.waitForSelector('[data-testid=engine-line]', { timeout: 10000 });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    server.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
 });
 
 test('layouts: the phone and the tablet put the bar and the panel under the board; a wide window grows the board', async () => {
