@@ -18,7 +18,9 @@ const TYPES = {
   '.webmanifest': 'application/manifest+json',
 };
 
-export function serve(root, port = 0) {
+// cacheControl: what the files are sent with; the tests also serve them as
+// long-lived, as many static hosts do.
+export function serve(root, port = 0, { cacheControl = 'no-cache' } = {}) {
   const base = resolve(root);
   const server = createServer((req, res) => {
     let path;
@@ -46,7 +48,7 @@ export function serve(root, port = 0) {
     res.writeHead(200, {
       'content-type': TYPES[extname(file)] || 'application/octet-stream',
       'content-length': size,
-      'cache-control': 'no-cache',
+      'cache-control': cacheControl,
     });
     createReadStream(file).pipe(res);
   });

@@ -81,6 +81,7 @@ const movesView = new MovesView($('moves'), (id) => goTo(state.tree.find(id)));
 const graph = new GraphView($('graph'), (id) => goTo(state.tree.find(id)));
 const panel = new EnginePanel(playLine);
 const bar = new EvalBar($('eval-bar'));
+board.onOrientation = (o) => bar.orient(o);
 const editor = new EditorView(useSetup);
 
 function setMessage(text, isError = false) {

@@ -4,11 +4,13 @@
 // offline page, the layouts and the dark theme.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Chess } from 'chess.js';
-import { repo } from './support.mjs';
+import { repo, webBuild } from './support.mjs';
 import { analyseFen, clickMove, importPgn, openPage, pageState, shot, startSite, waitReady } from './pagekit.mjs';
+import { serve } from '../serve.mjs';
 
 let site;
 before(async () => {
@@ -89,6 +91,54 @@ test('the evaluation bar is White\'s view whoever is to move', async () => {
   }
   assert.deepEqual(errors, []);
   await page.context().close();
+});
+
+// Black is far ahead, so Black's part fills most of the bar: it must sit at
+// Black's side of the board, in both layouts, the board flipped or not.
+test('the evaluation bar flips with the board and stays White\'s view', async () => {
+  const sides = async (page) => {
+    const bar = await page.locator('[data-testid=eval-bar]').boundingBox();
+    const black = await page.locator('#eval-bar .black-part').boundingBox();
+    const text = await page.locator('#eval-bar .eval-text').boundingBox();
+    const near = (a, b) => Math.abs(a - b) < 1.5;
+    return {
+      white: Number(await page.getAttribute('[data-testid=eval-bar]', 'data-white')),
+      top: near(black.y, bar.y),
+      bottom: near(black.y + black.height, bar.y + bar.height),
+      left: near(black.x, bar.x),
+      right: near(black.x + black.width, bar.x + bar.width),
+      // Where the score is written: at White's end.
+      text:
+        bar.height > bar.width
+          ? text.y + text.height / 2 < bar.y + bar.height / 2
+            ? 'top'
+            : 'bottom'
+          : text.x + text.width / 2 < bar.x + bar.width / 2
+            ? 'left'
+            : 'right',
+    };
+  };
+  const flipped = (page) => page.locator('#board').evaluate((el) => el.classList.contains('orientation-black'));
+  for (const [width, height, blackEnd, flippedEnd] of [
+    [1280, 900, 'top', 'bottom'],
+    [390, 844, 'right', 'left'],
+  ]) {
+    const { page, errors, context } = await open({ viewport: { width, height } });
+    await analyseFen(page, 'qq2k3/8/8/8/8/8/8/4K3 w - - 0 1');
+    await page.waitForFunction(() => window.zorvekPage.stats.maxDepth >= 4, null, { timeout: 10000 });
+    for (const flip of [false, true, false]) {
+      if (flip !== (await flipped(page))) await page.click('#flip');
+      assert.equal(await flipped(page), flip);
+      const s = await sides(page);
+      assert.ok(s.white < 20, `${width}: ${JSON.stringify(s)}`);
+      assert.equal(s[flip ? flippedEnd : blackEnd], true, `${width}, flipped ${flip}: ${JSON.stringify(s)}`);
+      assert.equal(s[flip ? blackEnd : flippedEnd], false, `${width}, flipped ${flip}: ${JSON.stringify(s)}`);
+      assert.equal(s.text, flip ? blackEnd : flippedEnd, `${width}, flipped ${flip}: ${JSON.stringify(s)}`);
+    }
+    assert.equal(await page.getAttribute('[data-testid=eval-bar]', 'aria-valuetext').then((t) => t.endsWith('for White')), true);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
 });
 
 test('three distinct legal lines, the best as an arrow; a click on a line plays it into the tree', async () => {
@@ -321,6 +371,65 @@ test('offline after the first visit: a reload and a fresh worker come from the c
   await context.setOffline(false);
   assert.deepEqual(errors, []);
   await context.close();
+});
+
+// A second build at the same address, as a deploy would put it there: new
+// contents and so a new cache name in its service worker.
+test('a new build replaces the cache: the old one goes, the new one holds every file of the new build', async () => {
+  const folder = mkdtempSync(join(tmpdir(), 'zorvek-site-'));
+  cpSync(webBuild, folder, { recursive: true, filter: (src) => src !== join(webBuild, 'cmake') });
+  // Served as many static hosts do, each file fresh for a while: the new
+  // worker must still fetch the new build, not the old files in the browser's cache.
+  const server = await serve(folder, 0, { cacheControl: 'max-age=600' });
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const context = await site.browser.newContext();
+  try {
+    const { page, errors } = await openPage({ ...site, url }, { context });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => !!navigator.serviceWorker.controller);
+    const [old] = await page.evaluate(() => caches.keys());
+    assert.match(old, /^zorvek-\d+\.\d+-[0-9a-f]{12}$/);
+
+    const fresh = old.replace(/[0-9a-f]{12}$/, (h) => [...h].map((c) => ((parseInt(c, 16) + 1) % 16).toString(16)).join(''));
+    const mark = '<meta name="zorvek-build" content="second">';
+    const index = readFileSync(join(folder, 'index.html'), 'utf8');
+    assert.ok(index.includes('</head>'));
+    writeFileSync(join(folder, 'index.html'), index.replace('</head>', `${mark}</head>`));
+    const sw = readFileSync(join(folder, 'sw.js'), 'utf8');
+    assert.ok(sw.includes(`'${old}'`));
+    writeFileSync(join(folder, 'sw.js'), sw.replace(`'${old}'`, `'${fresh}'`));
+    const files = JSON.parse(/const FILES = (\[.*\]);/.exec(sw)[1]);
+
+    // The reload still comes from the old cache; the new worker takes over behind it.
+    await page.reload();
+    await waitReady(page);
+    let names = [];
+    for (let i = 0; i < 100 && !(names.length === 1 && names[0] === fresh); i++) {
+      await page.waitForTimeout(100);
+      names = await page.evaluate(() => caches.keys());
+    }
+    assert.deepEqual(names, [fresh]);
+    const kept = await page.evaluate(async (name) => {
+      const cache = await caches.open(name);
+      const paths = (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1) || './');
+      return { paths, index: await (await cache.match('./')).text() };
+    }, fresh);
+    assert.deepEqual(kept.paths.sort(), [...files].sort());
+    assert.ok(kept.index.includes(mark), 'the new build\'s page is the one kept');
+
+    // Offline, the next visit is the new build, engine and all.
+    await context.setOffline(true);
+    await page.reload();
+    await waitReady(page);
+    assert.equal(await page.locator('meta[name=zorvek-build]').count(), 1);
+    await page.click('[data-testid=analyse]');
+    await page.waitForSelector('[data-testid=engine-line]', { timeout: 10000 });
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    server.close();
+    rmSync(folder, { recursive: true, force: true });
+  }
 });
 
 test('layouts: the phone and the tablet put the bar and the panel under the board; a wide window grows the board', async () => {

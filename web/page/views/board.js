@@ -65,10 +65,12 @@ export class BoardView {
 
   setOrientation(o) {
     if (this.cg.state.orientation !== o) this.cg.set({ orientation: o });
+    this.onOrientation?.(this.orientation);
   }
 
   flip() {
     this.cg.toggleOrientation();
+    this.onOrientation?.(this.orientation);
   }
 
   moved(from, to) {

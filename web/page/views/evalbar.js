@@ -10,6 +10,12 @@ export class EvalBar {
     this.text = el.querySelector('.eval-text');
   }
 
+  // White's end of the bar beside White's side of the board: at the bottom
+  // (at the left under a narrow board) unless the board is flipped.
+  orient(orientation) {
+    this.el.classList.toggle('flipped', orientation === 'black');
+  }
+
   // score: side to move's view; white: whether White is to move.
   show(score, white) {
     if (!score) {
