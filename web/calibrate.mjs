@@ -159,7 +159,7 @@ for (const level of LEVEL_LIST) {
   results.set(level, r);
 }
 
-const spec = (level) => {
+const searchText = (level) => {
   const l = LEVELS.find((x) => x.level === level);
   if (!l) return `full strength: the page's time (here ${MOVETIME} ms a move)`;
   const limit = l.nodes ? `${l.nodes.toLocaleString('en')} nodes` : `depth ${l.depth}`;
@@ -170,6 +170,6 @@ console.log('|-------|--------|-------|---------|-------|---------------------|'
 for (const level of [...results.keys()].sort((a, b) => a - b)) {
   const r = results.get(level);
   console.log(
-    `| ${level} | ${spec(level)} | ${r.games} | ${r.vs} | ${(r.score * 100).toFixed(0)} % | ${Math.round(r.elo)} (${Math.round(r.low)}…${Math.round(r.high)}) |`,
+    `| ${level} | ${searchText(level)} | ${r.games} | ${r.vs} | ${(r.score * 100).toFixed(0)} % | ${Math.round(r.elo)} (${Math.round(r.low)}…${Math.round(r.high)}) |`,
   );
 }

@@ -28,10 +28,10 @@ export function pickSubset(moves, share, random = Math.random) {
 // The arguments of `go` for a level, given the legal moves (long algebraic)
 // and, at full strength, the time limits. Returns { go, subset }.
 export function levelGo(level, legal, timeLimits, random = Math.random) {
-  const spec = LEVELS.find((l) => l.level === level);
-  if (!spec) return { go: timeLimits, subset: null };
-  const limit = spec.nodes ? `nodes ${spec.nodes}` : `depth ${spec.depth}`;
-  if (!spec.share || legal.length <= 2) return { go: limit, subset: null };
-  const subset = pickSubset(legal, spec.share, random);
+  const entry = LEVELS.find((l) => l.level === level);
+  if (!entry) return { go: timeLimits, subset: null };
+  const limit = entry.nodes ? `nodes ${entry.nodes}` : `depth ${entry.depth}`;
+  if (!entry.share || legal.length <= 2) return { go: limit, subset: null };
+  const subset = pickSubset(legal, entry.share, random);
   return { go: `${limit} searchmoves ${subset.join(' ')}`, subset };
 }

@@ -21,6 +21,11 @@ export const MARKS = [
   { name: 'inaccuracy', drop: 5, nag: 6, glyph: '?!' },
 ];
 
+// The mark's name (its CSS class) of the first marking NAG among `nags`.
+export function markClass(nags) {
+  return nags.map((g) => MARKS.find((m) => m.nag === g)?.name).find(Boolean);
+}
+
 // before: the best line's score at the position before the move, after: the
 // score of the position after it, both from the mover's view.
 export function markMove(before, after) {

@@ -22,10 +22,10 @@ export class EngineSession {
     this.lastStopLatencyMs = null;
   }
 
-  // spec: { fen, moves, go, purpose, budgetMs, onInfo(info, search),
+  // request: { fen, moves, go, purpose, budgetMs, onInfo(info, search),
   // onDone(bestmove, search) }. Returns the search.
-  start(spec) {
-    const search = { id: nextId++, moves: [], budgetMs: Infinity, cancelled: false, stopSentAt: null, ...spec };
+  start(request) {
+    const search = { id: nextId++, moves: [], budgetMs: Infinity, cancelled: false, stopSentAt: null, ...request };
     this.queue.push(search);
     this.pump();
     return search;

@@ -146,7 +146,7 @@ export class GameTree {
 
 // ---- PGN ----
 
-const NAG_GLYPHS = { 1: '!', 2: '?', 3: '!!', 4: '??', 5: '!?', 6: '?!' };
+export const NAG_GLYPHS = { 1: '!', 2: '?', 3: '!!', 4: '??', 5: '!?', 6: '?!' };
 const GLYPH_NAGS = Object.fromEntries(Object.entries(NAG_GLYPHS).map(([n, g]) => [g, Number(n)]));
 const HEADER_ORDER = ['Event', 'Site', 'Date', 'Round', 'White', 'Black', 'Result'];
 

@@ -2,24 +2,17 @@
 // the arrow and the lines, whole-game analysis, PGN in and out, the editor,
 // the levels, promotion on the board, what a reload and a link keep, the
 // offline page, the layouts and the dark theme.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Chess } from 'chess.js';
 import { repo, webBuild } from './support.mjs';
-import { analyseFen, clickMove, importPgn, openPage, pageState, shot, startSite, waitReady } from './pagekit.mjs';
+import { analyseFen, clickMove, importPgn, openPage, pageState, shot, siteForTests, waitReady } from './pagekit.mjs';
 import { serve } from '../serve.mjs';
 
-let site;
-before(async () => {
-  site = await startSite();
-});
-after(async () => {
-  await site?.close();
-});
-const open = (options) => openPage(site, options);
+const { site: running, open } = siteForTests();
 const press = async (page, ...keys) => {
   for (const k of keys) await page.keyboard.press(k);
 };
@@ -334,17 +327,17 @@ test('the game and the settings survive a reload; a link opens the same board', 
   // The address carries the game: a new context (nothing kept) opens it.
   const link = page.url();
   assert.match(link, /#pgn=/);
-  const other = await site.browser.newContext();
+  const other = await running().browser.newContext();
   const p2 = await other.newPage();
   await p2.goto(link);
   await waitReady(p2);
   assert.deepEqual(await p2.evaluate(() => window.zorvekPage.history), ['e2e4', 'c7c5']);
   assert.equal(await p2.evaluate(() => window.zorvekPage.fen), before.fen);
   const fen = '4k3/8/8/8/8/8/4P3/4K3 w - - 0 1';
-  await p2.goto(`${site.url}?fen=${encodeURIComponent(fen)}`);
+  await p2.goto(`${running().url}?fen=${encodeURIComponent(fen)}`);
   await waitReady(p2);
   assert.equal(await p2.getAttribute('[data-testid=board]', 'data-fen'), fen);
-  await p2.goto(`${site.url}?pgn=${encodeURIComponent('1. d4 d5 2. c4')}`);
+  await p2.goto(`${running().url}?pgn=${encodeURIComponent('1. d4 d5 2. c4')}`);
   await waitReady(p2);
   assert.deepEqual(await p2.evaluate(() => window.zorvekPage.history), ['d2d4', 'd7d5', 'c2c4']);
   await other.close();
@@ -382,9 +375,9 @@ test('a new build replaces the cache: the old one goes, the new one holds every 
   // worker must still fetch the new build, not the old files in the browser's cache.
   const server = await serve(folder, 0, { cacheControl: 'max-age=600' });
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const context = await site.browser.newContext();
+  const context = await running().browser.newContext();
   try {
-    const { page, errors } = await openPage({ ...site, url }, { context });
+    const { page, errors } = await openPage({ ...running(), url }, { context });
     await page.evaluate(() => navigator.serviceWorker.ready);
     await page.waitForFunction(() => !!navigator.serviceWorker.controller);
     const [old] = await page.evaluate(() => caches.keys());

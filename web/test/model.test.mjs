@@ -211,13 +211,13 @@ test('whole-game marks: a hung piece is a blunder with the better move kept', ()
 
 test('levels: a subset of the legal moves for the weakest, nodes or depth for all', () => {
   const legal = new Chess().moves({ verbose: true }).map((m) => m.lan);
-  for (const spec of LEVELS) {
-    const { go, subset } = levelGo(spec.level, legal, 'movetime 1000', () => 0.42);
-    assert.match(go, spec.nodes ? new RegExp(`^nodes ${spec.nodes}`) : new RegExp(`^depth ${spec.depth}`));
-    if (spec.share) {
+  for (const entry of LEVELS) {
+    const { go, subset } = levelGo(entry.level, legal, 'movetime 1000', () => 0.42);
+    assert.match(go, entry.nodes ? new RegExp(`^nodes ${entry.nodes}`) : new RegExp(`^depth ${entry.depth}`));
+    if (entry.share) {
       assert.ok(subset.length >= 2 && subset.length < legal.length);
       assert.ok(subset.every((m) => legal.includes(m)));
-      assert.equal(go, `depth ${spec.depth} searchmoves ${subset.join(' ')}`);
+      assert.equal(go, `depth ${entry.depth} searchmoves ${subset.join(' ')}`);
     } else assert.equal(subset, null);
   }
   assert.equal(levelGo(9, legal, 'movetime 1000').go, 'movetime 1000');

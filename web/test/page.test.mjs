@@ -1,19 +1,12 @@
 // The page and the worker in headless Chromium: the worker's protocol, a
 // game against the engine, analysis and its stop, the engine's restart,
 // and each fault found in the first version, reproduced.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chess } from 'chess.js';
-import { analyseFen, clickMove, openPage, pageState, shot, startSite } from './pagekit.mjs';
+import { analyseFen, clickMove, pageState, shot, siteForTests } from './pagekit.mjs';
 
-let site;
-before(async () => {
-  site = await startSite();
-});
-after(async () => {
-  await site?.close();
-});
-const open = (options) => openPage(site, options);
+const { open } = siteForTests();
 
 test('the worker speaks UCI one string per message, fatal lines marked', async () => {
   const { page } = await open();

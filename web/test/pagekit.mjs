@@ -1,5 +1,6 @@
 // Shared by the browser tests: a server for the site folder, Chromium, the
 // page opened and ready, moves clicked on the board, the page's state.
+import { after, before } from 'node:test';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser } from './browser.mjs';
@@ -92,4 +93,17 @@ export async function shot(page, name, { top = true, fullPage = false } = {}) {
   if (top) await page.evaluate(() => window.scrollTo(0, 0));
   await page.waitForTimeout(250); // the last move's animation
   await page.screenshot({ path: join(shots, `${name}.png`), fullPage });
+}
+
+// One site for a test file, started before its tests and closed after them:
+// `site()` is the running site, `open(options)` a ready page on it.
+export function siteForTests() {
+  let running;
+  before(async () => {
+    running = await startSite();
+  });
+  after(async () => {
+    await running?.close();
+  });
+  return { site: () => running, open: (options) => openPage(running, options) };
 }

@@ -1,18 +1,15 @@
 // The evaluation graph of the main line: White's winning chances after each
 // ply, a point per ply, the marked moves coloured; a click shows the ply.
-import { winPercent } from '../marks.js';
+import { markClass, winPercent } from '../marks.js';
 import { moveNumber } from '../tree.js';
+import { onNodeClick } from './pick.js';
 
 const NS = 'http://www.w3.org/2000/svg';
-const MARK_CLASS = { 4: 'blunder', 2: 'mistake', 6: 'inaccuracy' };
 
 export class GraphView {
   constructor(el, onPick) {
     this.el = el;
-    el.addEventListener('click', (e) => {
-      const id = e.target.closest('[data-id]')?.dataset.id;
-      if (id) onPick(Number(id));
-    });
+    onNodeClick(el, onPick);
   }
 
   render(tree, current) {
@@ -50,7 +47,7 @@ export class GraphView {
       c.setAttribute('r', n === current ? 5 : 3);
       c.dataset.id = n.id;
       c.dataset.ply = n.ply;
-      const mark = n.nags.map((g) => MARK_CLASS[g]).find(Boolean);
+      const mark = markClass(n.nags);
       c.setAttribute('class', `point ${mark || ''} ${n === current ? 'current' : ''}`);
       const title = document.createElementNS(NS, 'title');
       title.textContent = `${moveNumber(n.ply - 1, n.ply % 2 === 0)} ${n.san}${mark ? ` (${mark})` : ''}`;

@@ -1,17 +1,13 @@
 // The move list: the tree with its variations in brackets, the shown move
 // highlighted, marks as glyphs; a click on a move shows it.
-import { moveNumber } from '../tree.js';
-
-const GLYPH = { 1: '!', 2: '?', 3: '!!', 4: '??', 5: '!?', 6: '?!' };
-const MARK_CLASS = { 4: 'blunder', 2: 'mistake', 6: 'inaccuracy' };
+import { markClass } from '../marks.js';
+import { moveNumber, NAG_GLYPHS } from '../tree.js';
+import { onNodeClick } from './pick.js';
 
 export class MovesView {
   constructor(el, onPick) {
     this.el = el;
-    el.addEventListener('click', (e) => {
-      const id = e.target.closest('[data-id]')?.dataset.id;
-      if (id) onPick(Number(id));
-    });
+    onNodeClick(el, onPick);
   }
 
   render(tree, current) {
@@ -28,9 +24,9 @@ export class MovesView {
       span.className = 'move';
       span.dataset.id = node.id;
       span.dataset.uci = node.uci;
-      const glyph = node.nags.map((n) => GLYPH[n]).find(Boolean) || '';
+      const glyph = node.nags.map((n) => NAG_GLYPHS[n]).find(Boolean) || '';
       span.textContent = node.san + glyph;
-      const mark = node.nags.map((n) => MARK_CLASS[n]).find(Boolean);
+      const mark = markClass(node.nags);
       if (mark) span.classList.add(mark);
       if (node === current) {
         span.classList.add('current');
