@@ -77,9 +77,8 @@ inline void eval_zone_note(int from, int king, uint64_t reach, uint64_t zone_squ
   } else {
     if (!eval_slider_reaches_zone(kKind, from, king, reach)) return;
   }
-  constexpr int kPiece[4] = {WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN};
   (*count)++;
-  *units += king_attack_unit_of(kPiece[kKind]);
+  *units += king_attack_unit[kKind];
 }
 
 inline int eval_file_distance(int a, int b) { return a > b ? a - b : b - a; }
@@ -191,10 +190,11 @@ inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_
   }
 }
 
-// The paths of the pass, chosen once at start-up by what the processor has
-// (or fixed by what the build may assume): counting by halves of the word,
-// by the population-count instruction, and that with the slider reaches by
-// bit extraction as well.
+// The paths of the pass, chosen by what the processor has (or fixed by what
+// the build may assume): counting by halves of the word or by the
+// population-count instruction, chosen at start-up, and that with the slider
+// reaches by bit extraction as well, taken at the first state's allocation
+// once the extraction tables are filled.
 enum eval_activity_path_t { ACTIVITY_PORTABLE, ACTIVITY_POPCNT, ACTIVITY_EXTRACTED };
 eval_activity_path_t eval_activity_path;
 

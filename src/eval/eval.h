@@ -9,22 +9,18 @@
 #include "eval/weights.h"
 #include "position/board.h"
 
-// Units a piece adds to the attack on a king whose zone it reaches, by piece
-// code: minor pieces 1, a rook 2, a queen 4.
-constexpr int king_attack_unit_of(int piece) {
-  if (piece == WHITE_KNIGHT || piece == BLACK_KNIGHT || piece == WHITE_BISHOP || piece == BLACK_BISHOP)
-    return 1;
-  if (piece == WHITE_ROOK || piece == BLACK_ROOK) return 2;
-  if (piece == WHITE_QUEEN || piece == BLACK_QUEEN) return 4;
-  return 0;
-}
+// Units a piece reaching a king's zone adds to the attack on it, by kind:
+// knight and bishop 1, rook 2, queen 4.
+constexpr int king_attack_unit[4] = {1, 1, 2, 4};
 
 constexpr int king_attack_weight[16] = {0,   0,   128, 192, 224, 240, 248, 252,
                                         254, 255, 256, 256, 256, 256, 256, 256};
 
 // Everything an evaluation writes, one per search so that searches can run
 // side by side: the evaluation cache, the material and pawn tables, and the
-// weights they are read with. Caches hold functions of the position found by
+// weights they are read with (a copy of the options' weights, which searches
+// side by side share: the piece-square table filled from them is the
+// process's). Caches hold functions of the position found by
 // its key, so short of a key collision they change no result.
 struct eval_state_t {
   eval_weights_t weights;

@@ -17,16 +17,6 @@ void zone_offer(int kind, int delta, int x) {
 
 }  // namespace
 
-constexpr std::array<int, 256> zone_kind = [] {
-  std::array<int, 256> t{};
-  for (int p = 0; p < 256; p++) t[p] = -1;
-  t[WHITE_KNIGHT] = t[BLACK_KNIGHT] = 0;
-  t[WHITE_BISHOP] = t[BLACK_BISHOP] = 1;
-  t[WHITE_ROOK] = t[BLACK_ROOK] = 2;
-  t[WHITE_QUEEN] = t[BLACK_QUEEN] = 3;
-  return t;
-}();
-
 void king_zone_init() {
   // Each list keeps the first two distinct displacements met in this scan
   // order; the king-safety term is defined by exactly these lists.

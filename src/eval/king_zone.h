@@ -3,14 +3,10 @@
 // displacements from the piece that end next to the king.
 #pragma once
 
-#include <array>
-
 #include "position/board.h"
 
-// By piece: 0 knight, 1 bishop, 2 rook, 3 queen, -1 for the rest.
-extern const std::array<int, 256> zone_kind;
-// By kind and king square minus piece square + 119: up to two displacements,
-// ended by 0. Built once at start-up and only read afterwards.
+// By kind (0 knight, 1 bishop, 2 rook, 3 queen) and king square minus piece square + 119: up to two
+// displacements, ended by 0. Built once at start-up and only read afterwards.
 extern int zone_steps[4][239][3];
 
 void king_zone_init();

@@ -82,7 +82,7 @@ void pst_fill_table(const eval_weights_t* weights) {
 
 void pst_fill(const eval_weights_t* weights) {
   std::lock_guard<std::mutex> guard(pst_fill_lock);
-  if (pst_filled && eval_weights_equal(pst_filled_for, *weights)) return;
+  if (pst_filled && pst_filled_for == *weights) return;
   pst_fill_table(weights);
   pst_filled_for = *weights;
   pst_filled = true;

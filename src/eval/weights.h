@@ -10,11 +10,8 @@ struct eval_weights_t {
   int king_safety;
   int pawn_structure;
   int passed_pawns;
+
+  bool operator==(const eval_weights_t&) const = default;
 };
 
 constexpr eval_weights_t EVAL_WEIGHTS_DEFAULT = {256, 256, 256, 256, 256};
-
-inline bool eval_weights_equal(const eval_weights_t& a, const eval_weights_t& b) {
-  return a.material == b.material && a.piece_activity == b.piece_activity && a.king_safety == b.king_safety &&
-         a.pawn_structure == b.pawn_structure && a.passed_pawns == b.passed_pawns;
-}

@@ -3,8 +3,10 @@
 // input hook and the transposition table it uses. The front end owns it and
 // passes it down to the driver, the searches, the picker and the periodic
 // check. Nothing a search writes lies outside its context, so two contexts
-// can search in two threads at once; the tables built at start-up are
-// shared and only read.
+// can search in two threads at once; the shared tables (those built at
+// start-up, the extraction tables filled at the first evaluation state, the
+// piece-square table filled from the options' weights) are only read while
+// searches run.
 #pragma once
 
 #include <cstdint>

@@ -1,12 +1,8 @@
 #include "search/hash.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
-#include "base/console.h"
 #include "base/memory.h"
-#include "base/util.h"
 
 namespace {
 

@@ -138,8 +138,7 @@ void uci_engine_init(uci_engine_t* engine, const console_t* console) {
 }
 
 void uci_engine_release(uci_engine_t* engine) {
-  hash_free(&engine->table);
-  eval_state_free(&engine->search.eval);
+  startup_search_release(&engine->search, &engine->table);
   engine->state.tables_ready = false;
 }
 
