@@ -2,6 +2,10 @@
 
 #include "position/legal.h"
 
+namespace {
+
+// The moves of pieces other than the king to the square (captures or
+// blocks); with `stop`, only whether there is one.
 bool gen_moves_to_square(move_list_t* list, const board_t* board, int t, bool legal, bool stop) {
   const int* sq = board->squares;
   int w = board->side_to_move;
@@ -82,6 +86,8 @@ bool gen_escapes(move_list_t* list, const board_t* board, const check_info_t* in
   }
   return false;
 }
+
+}  // namespace
 
 void gen_escapes_pseudo(move_list_t* list, const board_t* board, const check_info_t* info) {
   gen_escapes(list, board, info, false, false);
