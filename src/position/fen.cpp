@@ -1,5 +1,7 @@
 #include "position/fen.h"
 
+#include <string>
+
 #include "base/console.h"
 #include "position/attack.h"
 #include "position/key.h"
@@ -193,4 +195,39 @@ void board_init_list(board_t* board) {
   if (!board_is_legal(board)) position_error();
   // No move can give a triple check; refusing one keeps the check record small.
   if (attack_checker_count(board) > 2) position_error();
+}
+
+std::string board_to_fen(const board_t* board, int fullmove) {
+  std::string fen;
+  for (int rank = RANK_8; rank >= RANK_1; rank--) {
+    int empty = 0;
+    for (int file = FILE_A; file <= FILE_H; file++) {
+      int p = board->squares[square_make(file, rank)];
+      if (p == EMPTY) {
+        empty++;
+        continue;
+      }
+      if (empty > 0) fen += (char)('0' + empty);
+      empty = 0;
+      fen += piece_to_char(p);
+    }
+    if (empty > 0) fen += (char)('0' + empty);
+    if (rank > RANK_1) fen += '/';
+  }
+  fen += board->side_to_move == WHITE ? " w " : " b ";
+  std::string castle;
+  if (board->castling & CASTLE_WHITE_KING) castle += 'K';
+  if (board->castling & CASTLE_WHITE_QUEEN) castle += 'Q';
+  if (board->castling & CASTLE_BLACK_KING) castle += 'k';
+  if (board->castling & CASTLE_BLACK_QUEEN) castle += 'q';
+  fen += castle.empty() ? "-" : castle;
+  fen += ' ';
+  if (board->en_passant != SQUARE_NONE) {
+    fen += file_to_char(square_file(board->en_passant));
+    fen += rank_to_char(square_rank(board->en_passant));
+  } else {
+    fen += '-';
+  }
+  fen += " " + std::to_string(board->halfmove_clock) + " " + std::to_string(fullmove);
+  return fen;
 }

@@ -304,38 +304,3 @@ int san_to_move(const board_t* board, const std::string& text, std::string* reas
   *reason = count == 0 ? "illegal" : "ambiguous (" + rivals + ")";
   return move_none;
 }
-
-std::string board_to_fen(const board_t* board, int fullmove) {
-  std::string fen;
-  for (int rank = RANK_8; rank >= RANK_1; rank--) {
-    int empty = 0;
-    for (int file = FILE_A; file <= FILE_H; file++) {
-      int p = board->squares[square_make(file, rank)];
-      if (p == EMPTY) {
-        empty++;
-        continue;
-      }
-      if (empty > 0) fen += (char)('0' + empty);
-      empty = 0;
-      fen += piece_to_char(p);
-    }
-    if (empty > 0) fen += (char)('0' + empty);
-    if (rank > RANK_1) fen += '/';
-  }
-  fen += board->side_to_move == WHITE ? " w " : " b ";
-  std::string castle;
-  if (board->castling & CASTLE_WHITE_KING) castle += 'K';
-  if (board->castling & CASTLE_WHITE_QUEEN) castle += 'Q';
-  if (board->castling & CASTLE_BLACK_KING) castle += 'k';
-  if (board->castling & CASTLE_BLACK_QUEEN) castle += 'q';
-  fen += castle.empty() ? "-" : castle;
-  fen += ' ';
-  if (board->en_passant != SQUARE_NONE) {
-    fen += file_to_char(square_file(board->en_passant));
-    fen += rank_to_char(square_rank(board->en_passant));
-  } else {
-    fen += '-';
-  }
-  fen += " " + std::to_string(board->halfmove_clock) + " " + std::to_string(fullmove);
-  return fen;
-}

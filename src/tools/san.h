@@ -5,6 +5,7 @@
 #include <string>
 
 #include "position/board.h"
+#include "position/fen.h"
 
 // The FEN with its fields joined by single blanks and the two counters
 // filled in when missing, in *normal; false with *reason when the engine
@@ -17,6 +18,5 @@ int san_to_move(const board_t* board, const std::string& text, std::string* reas
 // The SAN of a legal move of the board, check and mate marks included.
 std::string move_to_san(const board_t* board, int move);
 // The FEN of a board; the full-move number is not in the board.
-std::string board_to_fen(const board_t* board, int fullmove);
 // Long algebraic, as UCI writes it.
 std::string move_to_uci(int move);

@@ -28,41 +28,7 @@ inline std::unique_ptr<board_t> board_after(const char* fen, const char* moves =
 }
 
 // The board as FEN; the move number, which the board does not keep, is 1.
-inline std::string board_fen(const board_t* b) {
-  std::string fen;
-  for (int rank = RANK_8; rank >= RANK_1; rank--) {
-    int empty = 0;
-    for (int file = FILE_A; file <= FILE_H; file++) {
-      const int piece = b->squares[square_make(file, rank)];
-      if (piece == EMPTY) {
-        empty++;
-        continue;
-      }
-      if (empty > 0) fen += (char)('0' + empty);
-      empty = 0;
-      fen += piece_to_char(piece);
-    }
-    if (empty > 0) fen += (char)('0' + empty);
-    if (rank != RANK_1) fen += '/';
-  }
-  fen += b->side_to_move == WHITE ? " w " : " b ";
-  const char rights[] = "KQkq";
-  const int flags[] = {CASTLE_WHITE_KING, CASTLE_WHITE_QUEEN, CASTLE_BLACK_KING, CASTLE_BLACK_QUEEN};
-  std::string castling;
-  for (int i = 0; i < 4; i++) {
-    if ((b->castling & flags[i]) != 0) castling += rights[i];
-  }
-  fen += castling.empty() ? "-" : castling;
-  fen += ' ';
-  if (b->en_passant != 0) {
-    char text[4];
-    square_to_text(b->en_passant, text, sizeof(text));
-    fen += text;
-  } else {
-    fen += '-';
-  }
-  return fen + ' ' + std::to_string(b->halfmove_clock) + " 1";
-}
+inline std::string board_fen(const board_t* b) { return board_to_fen(b, 1); }
 
 // The same position with colours exchanged and the board turned over; the
 // clocks are kept.
