@@ -4,11 +4,13 @@
 #include <cstring>
 
 #include "base/clock.h"
+#include "position/count.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
 #include "position/move_text.h"
+#include "position/occupancy.h"
 #include "position/see.h"
 #include "shell/startup.h"
 #include "tools/tool.h"
@@ -20,7 +22,7 @@ board_t tool_board;
 constexpr int PERFT_DEPTH_MAX = 20;
 
 uint64_t perft_count(board_t* board, int depth) {
-  if (depth <= 1) return (uint64_t)gen_legal_move_count(board);
+  if (depth <= 1) return (uint64_t)count_legal_moves(board);
   move_list_t list;
   gen_all_legal_moves(&list, board);
   uint64_t total = 0;
@@ -40,6 +42,10 @@ int tool_perft(int argc, char** argv) {
   if (argc != 3 || !tool_parse_depth(argv[1], PERFT_DEPTH_MAX, &depth))
     return tool_usage("usage: zorvek-tool perft DEPTH FEN");
   startup_option_tables(nullptr, nullptr);
+#if defined(ZORVEK_EXTRACTION)
+  // The counter of the last ply reads the extraction tables where they fill.
+  occupancy_extraction_init();
+#endif
   board_from_fen(&tool_board, argv[2]);
   move_list_t list;
   gen_all_legal_moves(&list, &tool_board);
