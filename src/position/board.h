@@ -33,16 +33,18 @@ struct board_t {
   uint64_t occupied;
   uint64_t colour_set[2];
   uint64_t kind_set[12];
+  // side_to_move to material_hash_key: the state a move's record keeps and
+  // unmake copies back whole, so they stay together in this order.
   int side_to_move;
   int castling;
   int en_passant;
   int halfmove_clock;
-  int history_size;
   int psq_opening;
   int psq_endgame;
   uint64_t hash_key;
   uint64_t pawn_hash_key;
   uint64_t material_hash_key;
+  int history_size;
   uint64_t history[HISTORY_SIZE];
 };
 

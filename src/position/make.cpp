@@ -1,6 +1,8 @@
 #include "position/make.h"
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 
 #include "position/board_check.h"
 #include "position/key.h"
@@ -38,6 +40,23 @@ constexpr std::array<castle_rook_t, 256> castle_rook = [] {
   table[C8] = {A8, D8};
   return table;
 }();
+
+// The record's state block is a byte copy of the board's.
+constexpr size_t STATE_OFFSET = offsetof(board_t, side_to_move);
+constexpr size_t STATE_BYTES = offsetof(board_t, material_hash_key) + sizeof(uint64_t) - STATE_OFFSET;
+static_assert(offsetof(undo_record_t, side_to_move) == 0);
+static_assert(offsetof(undo_record_t, material_hash_key) + sizeof(uint64_t) == STATE_BYTES);
+static_assert(offsetof(board_t, castling) - STATE_OFFSET == offsetof(undo_record_t, castling));
+static_assert(offsetof(board_t, en_passant) - STATE_OFFSET == offsetof(undo_record_t, en_passant));
+static_assert(offsetof(board_t, halfmove_clock) - STATE_OFFSET == offsetof(undo_record_t, halfmove_clock));
+static_assert(offsetof(board_t, psq_opening) - STATE_OFFSET == offsetof(undo_record_t, psq_opening));
+static_assert(offsetof(board_t, psq_endgame) - STATE_OFFSET == offsetof(undo_record_t, psq_endgame));
+static_assert(offsetof(board_t, hash_key) - STATE_OFFSET == offsetof(undo_record_t, hash_key));
+static_assert(offsetof(board_t, pawn_hash_key) - STATE_OFFSET == offsetof(undo_record_t, pawn_hash_key));
+
+inline void save_state(const board_t* board, undo_record_t* u) {
+  memcpy(u, reinterpret_cast<const char*>(board) + STATE_OFFSET, STATE_BYTES);
+}
 
 inline int pawn_bit(int s, int c) { return 1 << (square_relative_rank(s, c) - RANK_1); }
 
@@ -160,15 +179,7 @@ template <bool update>
 }
 
 inline void restore_state(board_t* board, const undo_record_t* u) {
-  board->side_to_move = u->side_to_move;
-  board->castling = u->castling;
-  board->en_passant = u->en_passant;
-  board->halfmove_clock = u->halfmove_clock;
-  board->psq_opening = u->psq_opening;
-  board->psq_endgame = u->psq_endgame;
-  board->hash_key = u->hash_key;
-  board->pawn_hash_key = u->pawn_hash_key;
-  board->material_hash_key = u->material_hash_key;
+  memcpy(reinterpret_cast<char*>(board) + STATE_OFFSET, u, STATE_BYTES);
   board->history_size--;
 }
 
@@ -212,21 +223,40 @@ void board_shift_piece(board_t* board, int from, int to, int p, bool update) {
 
 namespace {
 
-[[gnu::always_inline]] inline uint64_t move_key(const board_t* board, int m) {
-  int from = move_from(m);
-  int to = move_to(m);
-  int p = board->squares[from];
-  int rights = board->castling & castle_mask[from] & castle_mask[to];
-  uint64_t k = board->hash_key ^ key_random[KEY_TURN] ^ key_castling_table[board->castling ^ rights];
+// What a move takes and leaves, read once for both the key and the make.
+struct move_facts_t {
+  int from;
+  int to;
+  int piece;
+  int capture_square;
+  int victim;
+  int rights;
+  int en_passant;
+};
+
+[[gnu::always_inline]] inline move_facts_t move_facts(const board_t* board, int m) {
+  move_facts_t f;
+  f.from = move_from(m);
+  f.to = move_to(m);
+  f.piece = board->squares[f.from];
+  f.capture_square = move_is_en_passant(m) ? (f.to ^ 16) : f.to;
+  f.victim = board->squares[f.capture_square];
+  f.rights = board->castling & castle_mask[f.from] & castle_mask[f.to];
+  f.en_passant = is_double_step(f.piece, f.from, f.to)
+                     ? double_step_en_passant(board, f.from, f.to, board->side_to_move)
+                     : 0;
+  return f;
+}
+
+[[gnu::always_inline]] inline uint64_t move_key(const board_t* board, int m, const move_facts_t& f) {
+  uint64_t k = board->hash_key ^ key_random[KEY_TURN] ^ key_castling_table[board->castling ^ f.rights];
   if (board->en_passant != 0) k ^= key_en_passant(board->en_passant);
-  if (is_double_step(p, from, to) && double_step_en_passant(board, from, to, board->side_to_move) != 0)
-    k ^= key_en_passant(to);
-  int capture_square = move_is_en_passant(m) ? (to ^ 16) : to;
-  int victim = board->squares[capture_square];
-  if (victim != EMPTY) k ^= key_piece_square(victim, capture_square);
-  k ^= key_piece_square(p, from) ^ key_piece_square(move_is_promotion(m) ? move_promote_piece(m) : p, to);
+  if (f.en_passant != 0) k ^= key_en_passant(f.to);
+  if (f.victim != EMPTY) k ^= key_piece_square(f.victim, f.capture_square);
+  k ^= key_piece_square(f.piece, f.from) ^
+       key_piece_square(move_is_promotion(m) ? move_promote_piece(m) : f.piece, f.to);
   if (move_is_castle(m)) {
-    const castle_rook_t& r = castle_rook[to];
+    const castle_rook_t& r = castle_rook[f.to];
     if (r.from != 0) {
       int rook = board->squares[r.from];
       k ^= key_piece_square(rook, r.from) ^ key_piece_square(rook, r.to);
@@ -235,59 +265,60 @@ namespace {
   return k;
 }
 
-[[gnu::always_inline]] inline void make_move(board_t* board, int m, undo_record_t* u, uint64_t key) {
-  int w = board->side_to_move;
+// Promotions are rare too, and out of line for the same reason as castling.
+[[gnu::noinline]] void make_promotion(board_t* board, int m, undo_record_t* u) {
+  int w = u->side_to_move;
   int from = move_from(m);
   int to = move_to(m);
-  int p = board->squares[from];
-  int e = board->en_passant;
+  u->pawn_pos = board->list_index[from];
+  remove_piece<true>(board, from, pawn_of_colour[w]);
+  int q = move_promote_piece(m);
+  // The new piece goes behind every piece of its own type or stronger,
+  // keeping the list in descending type.
+  int n = board->piece_count[w];
+  while (n > 0 && board->squares[board->piece_list[w][n - 1]] < q) n--;
+  put_piece<true>(board, to, q, n);
+}
 
+[[gnu::noinline]] void unmake_promotion(board_t* board, int m, const undo_record_t* u) {
+  int to = move_to(m);
+  remove_piece<false>(board, to, board->squares[to]);
+  put_piece<false>(board, move_from(m), pawn_of_colour[u->side_to_move], u->pawn_pos);
+}
+
+// kKeyGiven: the caller computed the key already (board_move_key).
+template <bool kKeyGiven>
+[[gnu::always_inline]] inline void make_move(board_t* board, int m, undo_record_t* u, uint64_t key) {
+  const move_facts_t f = move_facts(board, m);
+  if constexpr (!kKeyGiven) key = move_key(board, m, f);
+  int w = board->side_to_move;
+  int from = f.from;
+  int to = f.to;
+  int p = f.piece;
+
+  save_state(board, u);
   u->captured = false;
-  u->side_to_move = w;
-  u->castling = board->castling;
-  u->en_passant = e;
-  u->halfmove_clock = board->halfmove_clock;
-  u->psq_opening = board->psq_opening;
-  u->psq_endgame = board->psq_endgame;
-  u->hash_key = board->hash_key;
-  u->pawn_hash_key = board->pawn_hash_key;
-  u->material_hash_key = board->material_hash_key;
 
   if (board->history_size >= HISTORY_SIZE) board_compact_history(board);
   board->history[board->history_size++] = board->hash_key;
 
   board->hash_key = key;
   board->side_to_move = w ^ 1;
-  board->castling &= castle_mask[from] & castle_mask[to];
-  board->en_passant = 0;
+  board->castling = f.rights;
+  board->en_passant = f.en_passant;
+  board->halfmove_clock = piece_is_pawn(p) ? 0 : board->halfmove_clock + 1;
 
-  if (piece_is_pawn(p)) {
-    board->halfmove_clock = 0;
-    if (is_double_step(p, from, to)) board->en_passant = double_step_en_passant(board, from, to, w);
-  } else {
-    board->halfmove_clock++;
-  }
-
-  int capture_square = move_is_en_passant(m) ? (to ^ 16) : to;
-  int victim = board->squares[capture_square];
-  if (victim != EMPTY) {
+  if (f.victim != EMPTY) {
     u->captured = true;
-    u->capture_square = capture_square;
-    u->capture_piece = victim;
-    u->capture_pos = board->list_index[capture_square];
-    remove_piece<true>(board, capture_square, victim);
+    u->capture_square = f.capture_square;
+    u->capture_piece = f.victim;
+    u->capture_pos = board->list_index[f.capture_square];
+    remove_piece<true>(board, f.capture_square, f.victim);
     board->halfmove_clock = 0;
   }
 
   if (move_is_promotion(m)) {
-    u->pawn_pos = board->list_index[from];
-    remove_piece<true>(board, from, p);
-    int q = move_promote_piece(m);
-    // The new piece goes behind every piece of its own type or stronger,
-    // keeping the list in descending type.
-    int n = board->piece_count[w];
-    while (n > 0 && board->squares[board->piece_list[w][n - 1]] < q) n--;
-    put_piece<true>(board, to, q, n);
+    make_promotion(board, m, u);
     return;
   }
 
@@ -307,21 +338,16 @@ inline void check_after(const board_t* board, int m, const char* what) {
 }
 
 [[gnu::always_inline]] inline void unmake_move(board_t* board, int m, const undo_record_t* u) {
-  int w = u->side_to_move;
   int from = move_from(m);
   int to = move_to(m);
   if (move_is_castle(m)) {
     unmake_castle(board, from, to, u);
     return;
   }
-  int p = board->squares[to];
-
-  if (move_is_promotion(m)) {
-    remove_piece<false>(board, to, p);
-    put_piece<false>(board, from, pawn_of_colour[w], u->pawn_pos);
-  } else {
-    shift_piece<false>(board, to, from, p);
-  }
+  if (move_is_promotion(m))
+    unmake_promotion(board, m, u);
+  else
+    shift_piece<false>(board, to, from, board->squares[to]);
 
   if (u->captured) put_piece<false>(board, u->capture_square, u->capture_piece, u->capture_pos);
   restore_state(board, u);
@@ -329,15 +355,15 @@ inline void check_after(const board_t* board, int m, const char* what) {
 
 }  // namespace
 
-uint64_t board_move_key(const board_t* board, int m) { return move_key(board, m); }
+uint64_t board_move_key(const board_t* board, int m) { return move_key(board, m, move_facts(board, m)); }
 
 void board_make_move(board_t* board, int m, undo_record_t* u) {
-  make_move(board, m, u, move_key(board, m));
+  make_move<false>(board, m, u, 0);
   check_after(board, m, "make");
 }
 
 void board_make_move(board_t* board, int m, undo_record_t* u, uint64_t key) {
-  make_move(board, m, u, key);
+  make_move<true>(board, m, u, key);
   check_after(board, m, "make");
 }
 

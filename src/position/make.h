@@ -6,11 +6,7 @@
 #include "position/board.h"
 
 struct undo_record_t {
-  bool captured;
-  int capture_square;
-  int capture_piece;
-  int capture_pos;
-  int pawn_pos;
+  // The board's state as the move found it, in the board's own order.
   int side_to_move;
   int castling;
   int en_passant;
@@ -20,6 +16,11 @@ struct undo_record_t {
   uint64_t hash_key;
   uint64_t pawn_hash_key;
   uint64_t material_hash_key;
+  bool captured;
+  int capture_square;
+  int capture_piece;
+  int capture_pos;
+  int pawn_pos;
 };
 
 void board_remove_piece(board_t* board, int square, int piece, bool update);
