@@ -228,6 +228,22 @@ void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, c
 
 int picker_next(move_picker_t* picker) { return picker_take(picker); }
 
+int picker_peek(const move_picker_t* picker) {
+  int i = picker->list_pos;
+  if (i >= picker->list.size) return move_none;
+  switch (picker->current_phase) {
+    case PHASE_EVASION:
+    case PHASE_QUIET:
+    case PHASE_BAD_CAPTURES:
+      return picker->list.move[i];
+    case PHASE_GOOD_CAPTURES:
+      // The second move is known once the list is sorted.
+      return picker->sort_later && i == 1 ? move_none : picker->list.move[i];
+    default:
+      return move_none;
+  }
+}
+
 void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* check) {
   picker->table_move = move_none;
   picker->killer_1 = move_none;

@@ -65,6 +65,10 @@ int search_full_width(search_context_t* ctx, board_t* board, int alpha, int beta
     if (depth > 1) {
       uint64_t key = board_move_key(board, m);
       hash_prefetch(ctx->table, key);
+      // The next move's cluster too: it has this move's whole subtree to
+      // arrive in.
+      int next = picker_peek(&picker);
+      if (next != move_none) hash_prefetch(ctx->table, board_move_key(board, next));
       board_make_move(board, m, &undo, key);
     } else {
       board_make_move(board, m, &undo);
