@@ -38,7 +38,7 @@ bool picker_tactical_is_good(int move, const board_t* board) {
     if (move_is_promotion(move)) return true;
     if (piece_value[victim] >= piece_value[board->squares[move_from(move)]]) return true;
   }
-  return see_capture(move, board) >= 0;
+  return !see_capture_is_losing(move, board);
 }
 
 // Where the stable sort puts the first move: the first of the highest value.
