@@ -128,15 +128,8 @@ void picker_fill(move_picker_t* p, int phase) {
   p->list_pos = 0;
 }
 
-// Most nodes test few moves, and many test none: the pins are found once,
-// when the first test needs them.
-bool picker_legal(move_picker_t* p, int m) {
-  if (!p->pins_known) {
-    p->pinned = attack_pinned_set(p->board, p->board->side_to_move);
-    p->pins_known = true;
-  }
-  return move_is_legal_with_pins(m, p->board, p->pinned);
-}
+// The node's check information already holds the pins.
+bool picker_legal(move_picker_t* p, int m) { return move_is_legal_with_pins(m, p->board, p->check->pinned); }
 
 bool picker_accept(move_picker_t* p, int m) {
   const board_t* board = p->board;
@@ -208,7 +201,6 @@ void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, c
   picker->board = board;
   picker->check = check;
   picker->history = ctx->history;
-  picker->pins_known = false;
   picker->list_pos = 0;
   picker->sort_later = false;
   if (check->checker_count != 0) {
@@ -251,7 +243,6 @@ void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* c
   picker->board = board;
   picker->check = check;
   picker->history = nullptr;
-  picker->pins_known = false;
   picker->list.size = 0;
   picker->list_pos = 0;
   picker->sort_later = false;

@@ -35,9 +35,6 @@ struct move_picker_t {
   const check_info_t* check;
   // The search's history counters, for the quiet moves' order.
   const uint16_t* history;
-  // The side to move's pinned men, found at the first legality test.
-  bool pins_known;
-  uint64_t pinned;
   move_list_t list;
   move_list_t deferred;
 };
