@@ -9,7 +9,6 @@
 
 #include "position/fen.h"
 #include "position/gen.h"
-#include "position/legal.h"
 #include "position/make.h"
 #include "position/move.h"
 #include "support/moves.h"
@@ -79,13 +78,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, See, ::testing::ValuesIn(see_cases),
 void expect_sign_agrees(board_t* board, int depth, int* compared) {
   move_list_t list;
   gen_pseudo_moves(&list, board);
-  undo_record_t undo;
   for (int i = 0; i < list.size; i++) {
     int m = list.move[i];
     ASSERT_EQ(see_capture_is_losing(m, board), see_capture(m, board) < 0)
         << board_to_fen(board, 1) << " " << move_text(m);
     ++*compared;
-    if (depth <= 1 || !move_is_legal(m, board)) continue;
+  }
+  if (depth <= 1) return;
+  gen_all_legal_moves(&list, board);
+  undo_record_t undo;
+  for (int i = 0; i < list.size; i++) {
+    int m = list.move[i];
     board_make_move(board, m, &undo);
     expect_sign_agrees(board, depth - 1, compared);
     board_unmake_move(board, m, &undo);
