@@ -78,18 +78,26 @@ int see_exchange(int move, const board_t* board) {
   int standing = move_is_promotion(move) ? move_promote_piece(move) : mover;
   int v = piece_value[standing];
 
+  int g = piece_value[board->squares[to]];
+  if (move_is_promotion(move)) g += piece_value[standing] - 100;
+  if (move_is_en_passant(move)) g += 100;
+
+  if constexpr (kSignOnly) {
+    // A defending pawn is the cheapest defender there is (the bound below
+    // with a = 100), and two squares tell whether there is one.
+    int pawn = pawn_of_colour[defender];
+    int behind = to - pawn_step[defender];
+    if (g - v + 100 < 0 && !square_is_back_rank(to) &&
+        (board->squares[behind + 1] == pawn || board->squares[behind - 1] == pawn))
+      return -1;
+  }
+
   attacker_list_t lists[2];
   lists[0].count = 0;
   lists[1].count = 0;
 
   see_add_xray(lists, board, from, to);
-
-  int g = piece_value[board->squares[to]];
-  if (move_is_promotion(move)) g += piece_value[standing] - 100;
-  if (move_is_en_passant(move)) {
-    g += 100;
-    see_add_xray(lists, board, to ^ 16, to);
-  }
+  if (move_is_en_passant(move)) see_add_xray(lists, board, to ^ 16, to);
 
   see_collect_attackers(&lists[defender], board, to, defender);
   if (lists[defender].count == 0) return g;
