@@ -148,8 +148,27 @@ inline int find_checkers(const board_t* board, check_info_t* info) {
     info->checker_step[n] = 0;
     n++;
   }
-  // The sets find the checkers; the piece list then gives their order.
-  uint64_t checkers = attack_piece_attackers(board, k, o);
+  // The sets find the checkers; the piece list then gives their order. A
+  // slider on a line with the king checks with nothing between and pins
+  // with exactly one man between, when that man is ours.
+  int i = square_to_64[k];
+  const uint64_t* kinds = board->kind_set;
+  uint64_t checkers =
+      (knight_mask[i] & kinds[WHITE_KNIGHT_12 + o]) | (king_mask[i] & kinds[WHITE_KING_12 + o]);
+  uint64_t queens = kinds[WHITE_QUEEN_12 + o];
+  uint64_t snipers = (bishop_mask[i] & (kinds[WHITE_BISHOP_12 + o] | queens)) |
+                     (rook_mask[i] & (kinds[WHITE_ROOK_12 + o] | queens));
+  uint64_t pinned = 0;
+  for (; snipers != 0; snipers &= snipers - 1) {
+    int f = set_first(snipers);
+    uint64_t between = between_mask[i][f] & board->occupied;
+    if (between == 0) {
+      checkers |= 1ull << f;
+    } else if ((between & (between - 1)) == 0) {
+      pinned |= between & board->colour_set[c];
+    }
+  }
+  info->pinned = pinned;
   for (const int* p = board->piece_list[o] + 1; *p != 0 && checkers != 0 && n < most; p++) {
     int f = *p;
     uint64_t bit = square_bit(f);

@@ -10,6 +10,9 @@ struct check_info_t {
   int checker_count;
   int checker_square[3];
   int checker_step[3];
+  // The side to move's pinned men, as attack_pinned_set finds them: the
+  // same walk from the king finds checkers and pins.
+  uint64_t pinned;
 };
 
 // By square difference + 119: the men that can attack along it, the step of

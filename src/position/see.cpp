@@ -63,7 +63,13 @@ int see_recapture(attacker_list_t lists[2], const board_t* board, int colour, in
   return r > 0 ? r : 0;
 }
 
-int see_capture(int move, const board_t* board) {
+namespace {
+
+// The exchange on the move's target. With kSignOnly the answer need only
+// have the right sign: once the cheapest defender's recapture alone proves
+// a loss, the rest of the exchange is not played out and -1 stands in.
+template <bool kSignOnly>
+int see_exchange(int move, const board_t* board) {
   int from = move_from(move);
   int to = move_to(move);
   int mover = board->squares[from];
@@ -72,21 +78,38 @@ int see_capture(int move, const board_t* board) {
   int standing = move_is_promotion(move) ? move_promote_piece(move) : mover;
   int v = piece_value[standing];
 
+  int g = piece_value[board->squares[to]];
+  if (move_is_promotion(move)) g += piece_value[standing] - 100;
+  if (move_is_en_passant(move)) g += 100;
+
+  if constexpr (kSignOnly) {
+    // A defending pawn is the cheapest defender there is (the bound below
+    // with a = 100), and two squares tell whether there is one.
+    int pawn = pawn_of_colour[defender];
+    int behind = to - pawn_step[defender];
+    if (g - v + 100 < 0 && !square_is_back_rank(to) &&
+        (board->squares[behind + 1] == pawn || board->squares[behind - 1] == pawn))
+      return -1;
+  }
+
   attacker_list_t lists[2];
   lists[0].count = 0;
   lists[1].count = 0;
 
   see_add_xray(lists, board, from, to);
-
-  int g = piece_value[board->squares[to]];
-  if (move_is_promotion(move)) g += piece_value[standing] - 100;
-  if (move_is_en_passant(move)) {
-    g += 100;
-    see_add_xray(lists, board, to ^ 16, to);
-  }
+  if (move_is_en_passant(move)) see_add_xray(lists, board, to ^ 16, to);
 
   see_collect_attackers(&lists[defender], board, to, defender);
   if (lists[defender].count == 0) return g;
+
+  if constexpr (kSignOnly) {
+    // The defender takes the piece (worth v) with its cheapest man, worth
+    // a; our best answer can win back at most a, so the defender keeps at
+    // least v - a. That holds off the back ranks, where no recapture
+    // promotes (a king taken on the square loses more still).
+    int a = piece_value[board->squares[lists[defender].squares[lists[defender].count - 1]]];
+    if (!square_is_back_rank(to) && g - v + a < 0) return -1;
+  }
 
   attacker_list_t* own = &lists[attacker];
   see_collect_attackers(own, board, to, attacker);
@@ -99,3 +122,9 @@ int see_capture(int move, const board_t* board) {
   }
   return g - see_recapture(lists, board, defender, to, v);
 }
+
+}  // namespace
+
+int see_capture(int move, const board_t* board) { return see_exchange<false>(move, board); }
+
+bool see_capture_is_losing(int move, const board_t* board) { return see_exchange<true>(move, board) < 0; }

@@ -12,5 +12,7 @@ struct attacker_list_t {
 };
 
 int see_capture(int move, const board_t* board);
+// see_capture < 0, found with less work where the first recapture settles it.
+bool see_capture_is_losing(int move, const board_t* board);
 void see_collect_attackers(attacker_list_t* list, const board_t* board, int square, int colour);
 int see_recapture(attacker_list_t lists[2], const board_t* board, int colour, int square, int value);

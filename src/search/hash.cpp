@@ -1,5 +1,7 @@
 #include "search/hash.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "base/memory.h"
@@ -81,15 +83,21 @@ void hash_free(hash_table_t* table) {
 void hash_clear(hash_table_t* table) {
   hash_set_generation(table, 0);
   table->used_count = 0;
-  // A cluster of empty entries copied as one 64-byte block: the clear runs
-  // at memory speed.
-  hash_entry_t cluster[HASH_CLUSTER_SIZE];
-  for (int i = 0; i < HASH_CLUSTER_SIZE; i++) cluster[i] = hash_empty_entry;
-  uint32_t i = 0;
-  for (; i + HASH_CLUSTER_SIZE <= table->entry_count; i += HASH_CLUSTER_SIZE) {
-    memcpy(table->entries + i, cluster, sizeof(cluster));
+  // The empty entry as one 16-byte vector kept in a register and stored over
+  // the whole array: the clear runs at memory speed.
+  typedef uint64_t entry_vector_t __attribute__((vector_size(16), aligned(1)));
+  constexpr auto words = std::bit_cast<std::array<uint64_t, 2>>(hash_empty_entry);
+  const entry_vector_t empty = {words[0], words[1]};
+  entry_vector_t* out = (entry_vector_t*)table->entries;
+  entry_vector_t* const end = out + table->entry_count;
+  // A cluster a turn; the count is 3 past a multiple of 4.
+  for (; end - out >= HASH_CLUSTER_SIZE; out += HASH_CLUSTER_SIZE) {
+    out[0] = empty;
+    out[1] = empty;
+    out[2] = empty;
+    out[3] = empty;
   }
-  for (; i < table->entry_count; i++) table->entries[i] = hash_empty_entry;
+  for (; out != end; out++) *out = empty;
 }
 
 void hash_new_search(hash_table_t* table) {

@@ -38,7 +38,7 @@ bool picker_tactical_is_good(int move, const board_t* board) {
     if (move_is_promotion(move)) return true;
     if (piece_value[victim] >= piece_value[board->squares[move_from(move)]]) return true;
   }
-  return see_capture(move, board) >= 0;
+  return !see_capture_is_losing(move, board);
 }
 
 // Where the stable sort puts the first move: the first of the highest value.
@@ -128,15 +128,8 @@ void picker_fill(move_picker_t* p, int phase) {
   p->list_pos = 0;
 }
 
-// Most nodes test few moves, and many test none: the pins are found once,
-// when the first test needs them.
-bool picker_legal(move_picker_t* p, int m) {
-  if (!p->pins_known) {
-    p->pinned = attack_pinned_set(p->board, p->board->side_to_move);
-    p->pins_known = true;
-  }
-  return move_is_legal_with_pins(m, p->board, p->pinned);
-}
+// The node's check information already holds the pins.
+bool picker_legal(move_picker_t* p, int m) { return move_is_legal_with_pins(m, p->board, p->check->pinned); }
 
 bool picker_accept(move_picker_t* p, int m) {
   const board_t* board = p->board;
@@ -208,7 +201,6 @@ void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, c
   picker->board = board;
   picker->check = check;
   picker->history = ctx->history;
-  picker->pins_known = false;
   picker->list_pos = 0;
   picker->sort_later = false;
   if (check->checker_count != 0) {
@@ -228,6 +220,22 @@ void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, c
 
 int picker_next(move_picker_t* picker) { return picker_take(picker); }
 
+int picker_peek(const move_picker_t* picker) {
+  int i = picker->list_pos;
+  if (i >= picker->list.size) return move_none;
+  switch (picker->current_phase) {
+    case PHASE_EVASION:
+    case PHASE_QUIET:
+    case PHASE_BAD_CAPTURES:
+      return picker->list.move[i];
+    case PHASE_GOOD_CAPTURES:
+      // The second move is known once the list is sorted.
+      return picker->sort_later && i == 1 ? move_none : picker->list.move[i];
+    default:
+      return move_none;
+  }
+}
+
 void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* check) {
   picker->table_move = move_none;
   picker->killer_1 = move_none;
@@ -235,7 +243,6 @@ void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* c
   picker->board = board;
   picker->check = check;
   picker->history = nullptr;
-  picker->pins_known = false;
   picker->list.size = 0;
   picker->list_pos = 0;
   picker->sort_later = false;

@@ -35,9 +35,6 @@ struct move_picker_t {
   const check_info_t* check;
   // The search's history counters, for the quiet moves' order.
   const uint16_t* history;
-  // The side to move's pinned men, found at the first legality test.
-  bool pins_known;
-  uint64_t pinned;
   move_list_t list;
   move_list_t deferred;
 };
@@ -63,6 +60,10 @@ void ordering_init(search_context_t* ctx);
 void picker_init(search_context_t* ctx, move_picker_t* picker, board_t* board, const check_info_t* check,
                  int height, int table_move);
 int picker_next(move_picker_t* picker);
+// The move the picker is likely to weigh next, or 0 when that is not known
+// without work: a generated move of the current list, never a stored one,
+// so the caller may compute its key. It may still be skipped.
+int picker_peek(const move_picker_t* picker);
 void picker_init_qs(move_picker_t* picker, board_t* board, const check_info_t* check);
 int picker_next_qs(move_picker_t* picker);
 

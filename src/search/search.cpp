@@ -58,13 +58,23 @@ int search_full_width(search_context_t* ctx, board_t* board, int alpha, int beta
   int best_move = move_none;
   uint16_t child_pv[PV_SIZE];
   undo_record_t undo;
+  // The move last peeked at and its key, which its turn then reuses.
+  int peeked = move_none;
+  uint64_t peeked_key = 0;
   for (int m = picker_next(&picker); m != move_none; m = picker_next(&picker)) {
     // Where the child probes the table, its cluster is fetched while the
     // move is made; where the child is a quiescence node, which stands pat,
     // its evaluation's cache slots are fetched as soon as the move is made.
     if (depth > 1) {
-      uint64_t key = board_move_key(board, m);
+      uint64_t key = m == peeked ? peeked_key : board_move_key(board, m);
       hash_prefetch(ctx->table, key);
+      // The next move's cluster too: it has this move's whole subtree to
+      // arrive in.
+      peeked = picker_peek(&picker);
+      if (peeked != move_none) {
+        peeked_key = board_move_key(board, peeked);
+        hash_prefetch(ctx->table, peeked_key);
+      }
       board_make_move(board, m, &undo, key);
     } else {
       board_make_move(board, m, &undo);

@@ -180,8 +180,9 @@ TEST_F(Attacks, LegalityOfTheLastMove) {
 
 namespace {
 
-// The pinned set and the legality verdicts that use it, against the
-// square-by-square tests, on every position two plies into sharp openings.
+// The pinned set (alone and in the check information) and the legality
+// verdicts that use it, against the square-by-square tests, on every
+// position two plies into sharp openings.
 TEST(AttackSets, PinnedSetAndVerdictsMatchTheSingleTests) {
   auto board = std::make_unique<board_t>();
   const char* fens[] = {
@@ -195,6 +196,9 @@ TEST(AttackSets, PinnedSetAndVerdictsMatchTheSingleTests) {
     walk_two_plies(board.get(), fen, [&](board_t* b) {
       const int w = b->side_to_move;
       const uint64_t pinned = attack_pinned_set(b, w);
+      check_info_t info;
+      attack_check_info(b, &info);
+      ASSERT_EQ(info.pinned, pinned) << "the check information's pins";
       for (int i = 0; i < 64; i++) {
         const int s = square_from_64[i];
         if (b->squares[s] == EMPTY || piece_colour(b->squares[s]) != w || s == b->piece_list[w][0]) continue;

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "position/fen.h"
+#include "position/gen.h"
+#include "position/make.h"
 #include "position/move.h"
+#include "support/moves.h"
 
 namespace {
 
@@ -38,6 +41,8 @@ const see_case_t see_cases[] = {
     {"NoXrayBehindTheDefender", "7k/3r4/8/3n4/8/2N5/8/3R3K w - - 0 1", "d1d5", 325},
     // A pawn that recaptures on the last rank counts as a queen.
     {"PawnRecapturesWithPromotion", "2B4k/1P6/8/8/8/7q/8/K7 b - - 0 1", "h3c8", 325 - 1900},
+    // Our pawn's answer promotes: the first recapture alone does not settle it.
+    {"QueenTakesKnightPawnRecapturePromotes", "2n4k/1b1P4/8/8/8/8/2Q5/K7 w - - 0 1", "c2c8", 325},
     {"PromotionGainsTheNewPiece", "7k/1P6/8/8/8/8/8/K7 w - - 0 1", "b7b8q", 900},
     {"PromotionOnADefendedSquare", "r6k/1P6/8/8/8/8/8/K7 w - - 0 1", "b7b8q", -100},
     {"UnderPromotionCapturing", "rn5k/1P6/8/8/8/8/8/K7 w - - 0 1", "b7a8n", 500 + 225},
@@ -59,6 +64,7 @@ TEST_P(See, ExchangeValue) {
   board_t copy;
   board_copy(&copy, &board);
   EXPECT_EQ(see_capture(m, &board), c.value) << c.fen << ' ' << c.move;
+  EXPECT_EQ(see_capture_is_losing(m, &board), c.value < 0) << c.fen << ' ' << c.move;
   EXPECT_EQ(memcmp(board.squares, copy.squares, sizeof(board.squares)), 0) << "the board is read only";
 }
 
@@ -66,6 +72,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, See, ::testing::ValuesIn(see_cases),
                          [](const ::testing::TestParamInfo<see_case_t>& p) {
                            return std::string(p.param.name);
                          });
+
+// The quick losing test gives see_capture's sign for every move of every
+// node of a few small trees.
+void expect_sign_agrees(board_t* board, int depth, int* compared) {
+  move_list_t list;
+  gen_pseudo_moves(&list, board);
+  for (int i = 0; i < list.size; i++) {
+    int m = list.move[i];
+    ASSERT_EQ(see_capture_is_losing(m, board), see_capture(m, board) < 0)
+        << board_to_fen(board, 1) << " " << move_text(m);
+    ++*compared;
+  }
+  if (depth <= 1) return;
+  gen_all_legal_moves(&list, board);
+  undo_record_t undo;
+  for (int i = 0; i < list.size; i++) {
+    int m = list.move[i];
+    board_make_move(board, m, &undo);
+    expect_sign_agrees(board, depth - 1, compared);
+    board_unmake_move(board, m, &undo);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+TEST(SeeLosing, AgreesWithTheExchangeValue) {
+  const char* fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+      "2n4k/1b1P4/8/8/8/8/2Q5/K7 w - - 0 1",
+  };
+  for (const char* fen : fens) {
+    board_t board;
+    board_from_fen(&board, fen);
+    int compared = 0;
+    expect_sign_agrees(&board, 3, &compared);
+    EXPECT_GT(compared, 0);
+  }
+}
 
 // Attackers come out least valuable first: pawns, then knights before
 // bishops, rooks, queens and the king; pieces of one code keep list order.

@@ -138,8 +138,16 @@ std::vector<int> pick_full_width(board_t* b, int height, int table) {
   attack_check_info(b, &ci);
   move_picker_t p;
   picker_init(&picker_ctx, &p, b, &ci, height, table);
+  // A peeked move gets its key computed, so it must be a move of this
+  // position, never a stored table move or killer.
+  move_list_t generated;
+  gen_pseudo_moves(&generated, b);
   std::vector<int> out;
-  for (int m = picker_next(&p); m != move_none; m = picker_next(&p)) out.push_back(m);
+  for (int m = picker_next(&p); m != move_none; m = picker_next(&p)) {
+    out.push_back(m);
+    int peek = picker_peek(&p);
+    EXPECT_TRUE(peek == move_none || move_list_contains(&generated, peek)) << "peeked " << move_text(peek);
+  }
   EXPECT_EQ(picker_next(&p), move_none) << "an exhausted picker must stay exhausted";
   return out;
 }
