@@ -1,9 +1,31 @@
+#include <mutex>
+
 #include "position/gen.h"
 #include "search/hash.h"
 #include "search/limits.h"
 #include "search/picker.h"
 #include "search/report.h"
 #include "search/search.h"
+
+namespace {
+
+std::once_flag abort_path_ready;
+
+[[gnu::noinline]] void search_throw_abort() { throw search_abort_t(); }
+
+// A statically linked program sorts its whole unwind table at its first
+// throw, about half a millisecond here. One throw before the first search
+// moves that out of the first abort, where a `stop` would wait on it.
+void search_prepare_abort() {
+  std::call_once(abort_path_ready, [] {
+    try {
+      search_throw_abort();
+    } catch (const search_abort_t&) {
+    }
+  });
+}
+
+}  // namespace
 
 void search_run(search_context_t* ctx) {
   search_request_t& request = ctx->request;
@@ -29,6 +51,7 @@ void search_run(search_context_t* ctx) {
 
   // 2. The periodic check aborts by throwing back to here; the best line
   //    keeps whatever the iterations had reported.
+  search_prepare_abort();
   try {
     // 3. Preparation.
     move_list_copy(&root.list, &request.list);
