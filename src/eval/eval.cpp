@@ -578,10 +578,7 @@ static_assert(EVAL_CACHE_SLOTS == 1 << EVAL_CACHE_BITS, "the slot count written 
 
 }  // namespace
 
-void eval_tables_init() {
-  king_zone_init();
-  eval_choose_path();
-}
+void eval_tables_init() { eval_choose_path(); }
 
 void eval_state_reset(eval_state_t* state) {
   state->weights = EVAL_WEIGHTS_DEFAULT;
