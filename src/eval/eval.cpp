@@ -271,12 +271,12 @@ void eval_choose_extraction() {
 }
 
 // The two king-safety deductions of one colour, unweighted.
-void eval_king_safety(pawn_table_t* table, const board_t* board, const pawn_entry_t* pawn, int c,
-                      const eval_zone_t* zone, int* attack, int* shelter) {
+void eval_king_safety(const board_t* board, pawn_entry_t* pawn, int c, const eval_zone_t* zone, int* attack,
+                      int* shelter) {
   *attack = zone->units[c] * king_attack_weight[zone->count[c]] * 20 / 256;
 
   // Half the current shelter, half the best one castling could still reach.
-  int s = pawn_king_shelter(table, board, c);
+  int s = pawn_king_shelter(pawn, board, c);
   int m = s;
   int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
   int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
@@ -421,15 +421,13 @@ template <bool kTerms>
 eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t* terms) {
   const eval_weights_t& weights = state->weights;
   // 1. Cached material and pawn structure, kept piece-square sums.
-  material_entry_t material;
-  pawn_entry_t pawn;
-  material_probe(&state->material, &material, board);
-  pawn_probe(&state->pawn, &pawn, board);
+  const material_entry_t* material = material_find(&state->material, board);
+  pawn_entry_t* pawn = pawn_find(&state->pawn, board);
 
-  int material_op = material_opening(&material, weights.material);
-  int material_eg = material_endgame(&material, weights.material);
-  int pawn_op = pawn_opening(&pawn, weights.pawn_structure);
-  int pawn_eg = pawn_endgame(&pawn, weights.pawn_structure);
+  int material_op = material_opening(material, weights.material);
+  int material_eg = material_endgame(material, weights.material);
+  int pawn_op = pawn_opening(pawn, weights.pawn_structure);
+  int pawn_eg = pawn_endgame(pawn, weights.pawn_structure);
   int opening = material_op + board->psq_opening + pawn_op;
   int endgame = material_eg + board->psq_endgame + pawn_eg;
   if constexpr (kTerms) {
@@ -439,19 +437,19 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
     terms->psq_endgame = board->psq_endgame;
     terms->pawn_opening = pawn_op;
     terms->pawn_endgame = pawn_eg;
-    terms->phase = material.phase;
+    terms->phase = material->phase;
   }
 
   // 2. Scale factors; a dead draw needs nothing else.
   int scale[2];
-  if (material.kind == MAT_NONE &&
-      ((material.side_flags[WHITE] | material.side_flags[BLACK]) &
+  if (material->kind == MAT_NONE &&
+      ((material->side_flags[WHITE] | material->side_flags[BLACK]) &
        (MAT_SIDE_WRONG_BISHOP | MAT_SIDE_LONE_PAWN | MAT_SIDE_KNIGHT_PAWN)) == 0) {
     // Nothing for the placement tests or recognisers to look at.
-    scale[WHITE] = material.scale[WHITE];
-    scale[BLACK] = material.scale[BLACK];
+    scale[WHITE] = material->scale[WHITE];
+    scale[BLACK] = material->scale[BLACK];
   } else {
-    eval_scale_factors(board, &material, &pawn, scale);
+    eval_scale_factors(board, material, pawn, scale);
   }
   if (scale[WHITE] == 0 && scale[BLACK] == 0) {
     if constexpr (kTerms) {
@@ -468,7 +466,7 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
   {
     int op[2] = {0, 0};
     int eg[2] = {0, 0};
-    eval_piece_activity(board, &material, &pawn, op, eg, &zone);
+    eval_piece_activity(board, material, pawn, op, eg, &zone);
     int add_op, add_eg;
     eval_weighted_add(op, eg, weights.piece_activity, &add_op, &add_eg);
     opening += add_op;
@@ -485,8 +483,8 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
     for (int c = 0; c < 2; c++) {
       int attack = 0;
       int shelter = 0;
-      if ((material.side_flags[c] & MAT_SIDE_KING_SAFETY) != 0) {
-        eval_king_safety(&state->pawn, board, &pawn, c, &zone, &attack, &shelter);
+      if ((material->side_flags[c] & MAT_SIDE_KING_SAFETY) != 0) {
+        eval_king_safety(board, pawn, c, &zone, &attack, &shelter);
       }
       ks[c] = -attack - shelter;
       if constexpr (kTerms) {
@@ -504,7 +502,7 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
   {
     int op[2] = {0, 0};
     int eg[2] = {0, 0};
-    exchange_used = eval_passed_pawns(board, &pawn, op, eg);
+    exchange_used = eval_passed_pawns(board, pawn, op, eg);
     int add_op, add_eg;
     eval_weighted_add(op, eg, weights.passed_pawns, &add_op, &add_eg);
     opening += add_op;
@@ -529,10 +527,10 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
   }
 
   // 7. Blend by phase, scale toward the draw, clamp, side to move.
-  int phase = material.phase;
+  int phase = material->phase;
   int score = (opening * (256 - phase) + endgame * phase) / 256;
 
-  if ((material.flags & MAT_FLAG_OPPOSITE_BISHOPS) != 0 &&
+  if ((material->flags & MAT_FLAG_OPPOSITE_BISHOPS) != 0 &&
       square_colour(board->piece_list[WHITE][1]) != square_colour(board->piece_list[BLACK][1])) {
     for (int c = 0; c < 2; c++) {
       if (scale[c] == 16) scale[c] = 8;
