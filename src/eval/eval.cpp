@@ -1,5 +1,6 @@
 #include "eval/eval.h"
 
+#include <initializer_list>
 #include <mutex>
 
 #include "eval/king_zone.h"
@@ -303,15 +304,25 @@ void eval_choose_path() {
   return exchange_used;
 }
 
+// The 64-square set of squares given on the 16 x 16 board.
+constexpr uint64_t eval_squares(std::initializer_list<int> squares) {
+  uint64_t set = 0;
+  for (int s : squares) set |= 1ull << square_to_64[s];
+  return set;
+}
+
 // Trapped bishops, bishops hemmed in by their centre pawns and rooks shut in
-// by an uncastled king.
-void eval_patterns(const board_t* board, int* opening, int* endgame) {
+// by an uncastled king. Out of line: inlined, the evaluation measured
+// slower.
+[[gnu::noinline]] void eval_patterns(const board_t* board, int* opening, int* endgame) {
   const int* sq = board->squares;
+  const uint64_t* kinds = board->kind_set;
   int both = 0;
   int op = 0;
   // Each group needs a bishop of its colour or the king on one of its
-  // squares; most boards skip most of the tests.
-  if (board->kind_count[WHITE_BISHOP_12] != 0) {
+  // squares: most boards skip most of the tests.
+  uint64_t white_bishops = kinds[WHITE_BISHOP_12];
+  if ((white_bishops & eval_squares({A7, B8, H7, G8, A6, H6})) != 0) {
     if ((sq[A7] == WHITE_BISHOP && sq[B6] == BLACK_PAWN) ||
         (sq[B8] == WHITE_BISHOP && sq[C7] == BLACK_PAWN)) {
       both -= 100;
@@ -322,10 +333,13 @@ void eval_patterns(const board_t* board, int* opening, int* endgame) {
     }
     if (sq[A6] == WHITE_BISHOP && sq[B5] == BLACK_PAWN) both -= 50;
     if (sq[H6] == WHITE_BISHOP && sq[G5] == BLACK_PAWN) both -= 50;
+  }
+  if ((white_bishops & eval_squares({C1, F1})) != 0) {
     if (sq[D2] == WHITE_PAWN && sq[D3] != EMPTY && sq[C1] == WHITE_BISHOP) op -= 50;
     if (sq[E2] == WHITE_PAWN && sq[E3] != EMPTY && sq[F1] == WHITE_BISHOP) op -= 50;
   }
-  if (board->kind_count[BLACK_BISHOP_12] != 0) {
+  uint64_t black_bishops = kinds[BLACK_BISHOP_12];
+  if ((black_bishops & eval_squares({A2, B1, H2, G1, A3, H3})) != 0) {
     if ((sq[A2] == BLACK_BISHOP && sq[B3] == WHITE_PAWN) ||
         (sq[B1] == BLACK_BISHOP && sq[C2] == WHITE_PAWN)) {
       both += 100;
@@ -336,27 +350,33 @@ void eval_patterns(const board_t* board, int* opening, int* endgame) {
     }
     if (sq[A3] == BLACK_BISHOP && sq[B4] == WHITE_PAWN) both += 50;
     if (sq[H3] == BLACK_BISHOP && sq[G4] == WHITE_PAWN) both += 50;
+  }
+  if ((black_bishops & eval_squares({C8, F8})) != 0) {
     if (sq[D7] == BLACK_PAWN && sq[D6] != EMPTY && sq[C8] == BLACK_BISHOP) op += 50;
     if (sq[E7] == BLACK_PAWN && sq[E6] != EMPTY && sq[F8] == BLACK_BISHOP) op += 50;
   }
 
-  int wk = board_king_square(board, WHITE);
-  if ((wk == C1 && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK || sq[B1] == WHITE_ROOK)) ||
-      (wk == B1 && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK))) {
-    op -= 50;
+  if ((kinds[WHITE_KING_12] & eval_squares({B1, C1, F1, G1})) != 0) {
+    int wk = board_king_square(board, WHITE);
+    if ((wk == C1 && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK || sq[B1] == WHITE_ROOK)) ||
+        (wk == B1 && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK))) {
+      op -= 50;
+    }
+    if ((wk == F1 && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK || sq[G1] == WHITE_ROOK)) ||
+        (wk == G1 && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK))) {
+      op -= 50;
+    }
   }
-  if ((wk == F1 && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK || sq[G1] == WHITE_ROOK)) ||
-      (wk == G1 && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK))) {
-    op -= 50;
-  }
-  int bk = board_king_square(board, BLACK);
-  if ((bk == C8 && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK || sq[B8] == BLACK_ROOK)) ||
-      (bk == B8 && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK))) {
-    op += 50;
-  }
-  if ((bk == F8 && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK || sq[G8] == BLACK_ROOK)) ||
-      (bk == G8 && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK))) {
-    op += 50;
+  if ((kinds[BLACK_KING_12] & eval_squares({B8, C8, F8, G8})) != 0) {
+    int bk = board_king_square(board, BLACK);
+    if ((bk == C8 && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK || sq[B8] == BLACK_ROOK)) ||
+        (bk == B8 && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK))) {
+      op += 50;
+    }
+    if ((bk == F8 && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK || sq[G8] == BLACK_ROOK)) ||
+        (bk == G8 && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK))) {
+      op += 50;
+    }
   }
   *opening = both + op;
   *endgame = both;
