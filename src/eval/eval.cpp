@@ -231,15 +231,17 @@ void eval_choose_path() {
 
 // The two king-safety deductions of one colour, unweighted, against the
 // enemy's pieces that reach its king's zone.
-[[gnu::always_inline]] inline void eval_king_safety(const board_t* board, pawn_entry_t* pawn, int c,
+template <int kColour>
+[[gnu::always_inline]] inline void eval_king_safety(const board_t* board, pawn_entry_t* pawn,
                                                     const eval_side_t& enemy, int* attack, int* shelter) {
+  constexpr int c = kColour;
   *attack = enemy.zone_units * king_attack_weight[enemy.zone_count] * 20 / 256;
 
   // Half the current shelter, half the best one castling could still reach.
   int s = pawn_king_shelter(pawn, board, c);
   int m = s;
-  int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
-  int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
+  constexpr int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
+  constexpr int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
   if ((board->castling & king_side) != 0 && pawn->castle_shelter[c][0] < m) m = pawn->castle_shelter[c][0];
   if ((board->castling & queen_side) != 0 && pawn->castle_shelter[c][1] < m) m = pawn->castle_shelter[c][1];
   *shelter = (s + m) / 2;
@@ -458,20 +460,22 @@ template <bool kTerms, int kPath>
 
   // 4. King safety, opening only.
   {
-    int ks[2] = {0, 0};
-    for (int c = 0; c < 2; c++) {
-      int attack = 0;
-      int shelter = 0;
-      if (king_safety[c]) eval_king_safety(board, pawn, c, side[c ^ 1], &attack, &shelter);
-      ks[c] = -attack - shelter;
-      if constexpr (kTerms) {
-        terms->king_attack[c] = attack;
-        terms->king_shelter[c] = shelter;
-      }
-    }
-    int add = eval_weighted(ks[WHITE], ks[BLACK], weights.king_safety);
+    int attack[2] = {0, 0};
+    int shelter[2] = {0, 0};
+    if (king_safety[WHITE])
+      eval_king_safety<WHITE>(board, pawn, side[BLACK], &attack[WHITE], &shelter[WHITE]);
+    if (king_safety[BLACK])
+      eval_king_safety<BLACK>(board, pawn, side[WHITE], &attack[BLACK], &shelter[BLACK]);
+    int add =
+        eval_weighted(-attack[WHITE] - shelter[WHITE], -attack[BLACK] - shelter[BLACK], weights.king_safety);
     opening += add;
-    if constexpr (kTerms) terms->king_safety_opening = add;
+    if constexpr (kTerms) {
+      for (int c = 0; c < 2; c++) {
+        terms->king_attack[c] = attack[c];
+        terms->king_shelter[c] = shelter[c];
+      }
+      terms->king_safety_opening = add;
+    }
   }
 
   // 5. Passed pawns, which most structures lack.
