@@ -247,10 +247,23 @@ template <int kColour>
   *shelter = (s + m) / 2;
 }
 
-// Returns whether the terms needed the exchange of a pawn's step, whose
-// result can differ between two ways of reaching the same position.
-[[gnu::noinline]] bool eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2],
-                                         int eg[2]) {
+// An unweighted term, White's sums minus Black's; returned in registers.
+struct eval_pair_t {
+  int op;
+  int eg;
+};
+
+struct eval_passed_t {
+  int op;
+  int eg;
+  // Whether the terms needed the exchange of a pawn's step, whose result can
+  // differ between two ways of reaching the same position.
+  bool exchange_used;
+};
+
+[[gnu::noinline]] eval_passed_t eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn) {
+  int op[2] = {0, 0};
+  int eg[2] = {0, 0};
   bool exchange_used = false;
   for (int c = 0; c < 2; c++) {
     int files = pawn->passed_files[c];
@@ -303,7 +316,7 @@ template <int kColour>
       if (u > 0) eg[c] += rank_bonus(0, u, rank);
     }
   }
-  return exchange_used;
+  return {op[WHITE] - op[BLACK], eg[WHITE] - eg[BLACK], exchange_used};
 }
 
 // The 64-square set of squares given on the 16 x 16 board.
@@ -316,7 +329,7 @@ constexpr uint64_t eval_squares(std::initializer_list<int> squares) {
 // Trapped bishops, bishops hemmed in by their centre pawns and rooks shut in
 // by an uncastled king. Out of line: inlined, the evaluation measured
 // slower.
-[[gnu::noinline]] void eval_patterns(const board_t* board, int* opening, int* endgame) {
+[[gnu::noinline]] eval_pair_t eval_patterns(const board_t* board) {
   const int* sq = board->squares;
   const uint64_t* kinds = board->kind_set;
   int both = 0;
@@ -380,8 +393,7 @@ constexpr uint64_t eval_squares(std::initializer_list<int> squares) {
       op += 50;
     }
   }
-  *opening = both + op;
-  *endgame = both;
+  return {both + op, both};
 }
 
 // A weighted pair of per-colour sums, White's minus Black's, as added to the
@@ -481,13 +493,11 @@ template <bool kTerms, int kPath>
   // 5. Passed pawns, which most structures lack.
   bool exchange_used = false;
   {
-    int op[2] = {0, 0};
-    int eg[2] = {0, 0};
-    if ((pawn->passed_files[WHITE] | pawn->passed_files[BLACK]) != 0) {
-      exchange_used = eval_passed_pawns(board, pawn, op, eg);
-    }
-    int add_op = eval_weighted(op[WHITE], op[BLACK], weights.passed_pawns);
-    int add_eg = eval_weighted(eg[WHITE], eg[BLACK], weights.passed_pawns);
+    eval_passed_t passed = {0, 0, false};
+    if ((pawn->passed_files[WHITE] | pawn->passed_files[BLACK]) != 0) passed = eval_passed_pawns(board, pawn);
+    exchange_used = passed.exchange_used;
+    int add_op = passed.op * weights.passed_pawns / 256;
+    int add_eg = passed.eg * weights.passed_pawns / 256;
     opening += add_op;
     endgame += add_eg;
     if constexpr (kTerms) {
@@ -498,14 +508,12 @@ template <bool kTerms, int kPath>
 
   // 6. Patterns, unweighted.
   {
-    int add_op;
-    int add_eg;
-    eval_patterns(board, &add_op, &add_eg);
-    opening += add_op;
-    endgame += add_eg;
+    eval_pair_t patterns = eval_patterns(board);
+    opening += patterns.op;
+    endgame += patterns.eg;
     if constexpr (kTerms) {
-      terms->pattern_opening = add_op;
-      terms->pattern_endgame = add_eg;
+      terms->pattern_opening = patterns.op;
+      terms->pattern_endgame = patterns.eg;
     }
   }
 
