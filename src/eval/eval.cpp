@@ -416,19 +416,19 @@ template <bool kTerms, int kPath>
   const material_entry_t* material = material_find(&state->material, board);
   pawn_entry_t* pawn = pawn_find(&state->pawn, board);
 
-  int material_op = material_opening(material, weights.material);
-  int material_eg = material_endgame(material, weights.material);
-  int pawn_op = pawn_opening(pawn, weights.pawn_structure);
-  int pawn_eg = pawn_endgame(pawn, weights.pawn_structure);
-  int opening = material_op + board->psq_opening + pawn_op;
-  int endgame = material_eg + board->psq_endgame + pawn_eg;
+  // The sums start from these; the search's copy adds them after the
+  // activity pass, which then has the registers to itself.
+  auto material_op = [&] { return material_opening(material, weights.material); };
+  auto material_eg = [&] { return material_endgame(material, weights.material); };
+  auto pawn_op = [&] { return pawn_opening(pawn, weights.pawn_structure); };
+  auto pawn_eg = [&] { return pawn_endgame(pawn, weights.pawn_structure); };
   if constexpr (kTerms) {
-    terms->material_opening = material_op;
-    terms->material_endgame = material_eg;
+    terms->material_opening = material_op();
+    terms->material_endgame = material_eg();
     terms->psq_opening = board->psq_opening;
     terms->psq_endgame = board->psq_endgame;
-    terms->pawn_opening = pawn_op;
-    terms->pawn_endgame = pawn_eg;
+    terms->pawn_opening = pawn_op();
+    terms->pawn_endgame = pawn_eg();
     terms->phase = material->phase;
   }
 
@@ -459,6 +459,8 @@ template <bool kTerms, int kPath>
                          (material->side_flags[BLACK] & MAT_SIDE_KING_SAFETY) != 0};
   eval_side_t side[2] = {eval_activity_side<WHITE, kPath>(board, pawn, king_safety[BLACK]),
                          eval_activity_side<BLACK, kPath>(board, pawn, king_safety[WHITE])};
+  int opening = material_op() + board->psq_opening + pawn_op();
+  int endgame = material_eg() + board->psq_endgame + pawn_eg();
   {
     int add_op = eval_weighted(side[WHITE].op, side[BLACK].op, weights.piece_activity);
     int add_eg = eval_weighted(side[WHITE].eg, side[BLACK].eg, weights.piece_activity);
