@@ -26,8 +26,8 @@ constexpr int EVAL_LIMIT = VALUE_MATE_THRESHOLD;
 // assume it), the same counted by the population-count instruction, and
 // that with the reaches by bit extraction as well, taken at the first
 // state's allocation once the extraction tables are filled. Each is one copy
-// of the whole evaluation, compiled for its instructions, so that no term
-// calls across the choice.
+// of the whole evaluation, compiled for its instructions, so the choice is
+// made once per evaluation and the terms' sums stay in registers.
 enum eval_path_t { PATH_PORTABLE, PATH_POPCNT, PATH_EXTRACTED };
 eval_path_t eval_path;
 
@@ -261,6 +261,7 @@ struct eval_passed_t {
   bool exchange_used;
 };
 
+// Out of line: called only for the few structures with a passer.
 [[gnu::noinline]] eval_passed_t eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn) {
   int op[2] = {0, 0};
   int eg[2] = {0, 0};
