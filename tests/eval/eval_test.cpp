@@ -328,6 +328,11 @@ TEST(Eval, PassedPawnFreeValue) {
       {"rook pawn escorted from the next file", "8/4k1K1/7P/8/8/8/8/8 b - - 0 1", 920 - 5 * 1 + 20 * 3},
       {"rook pawn with its king in front: no escort", "8/4k2K/7P/8/8/8/8/8 b - - 0 1", 120 - 5 * 0 + 20 * 3},
       {"no escort while the enemy keeps a piece", "8/3k2K1/5P2/8/8/8/8/n7 w - - 0 1", 180 - 5 * 1 + 20 * 2},
+      // The exchange of the step: a rook behind the pawn takes on f7 once
+      // f6 is empty; a knight takes; a knight taking a defended pawn loses.
+      {"rook behind the pawn", "8/8/5P2/8/8/8/7K/k4r2 w - - 0 1", 120 - 5 * 5 + 20 * 6},
+      {"knight takes the step", "7n/8/5P2/8/8/8/7K/k7 w - - 0 1", 120 - 5 * 5 + 20 * 6},
+      {"knight against a defended step", "4K2n/8/5P2/8/8/8/8/k7 w - - 0 1", 180 - 5 * 1 + 20 * 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
