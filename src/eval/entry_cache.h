@@ -56,17 +56,25 @@ void entry_cache_alloc(entry_cache_t<Entry>* cache, int size) {
 }
 
 // One slot per index and no buckets: a miss analyses the board into the slot,
-// replacing whatever it held, and the caller gets a copy either way.
+// replacing whatever it held. The slot is returned in place, valid until the
+// next probe of the table: the evaluation reads the few fields it needs
+// without copying the entry.
 template <typename Entry, void (*Analyse)(Entry*, const board_t*)>
-inline void entry_cache_probe(entry_cache_t<Entry>* cache, uint64_t key, Entry* out, const board_t* board) {
+inline Entry* entry_cache_find(entry_cache_t<Entry>* cache, uint64_t key, const board_t* board) {
   static_assert(std::is_same_v<decltype(Entry::lock), uint32_t>, "the lock is the key's upper 32 bits");
   static_assert(std::is_same_v<decltype(Entry::filled), uint8_t>, "a slot says whether it holds an entry");
   Entry* entry = &cache->table[(uint32_t)key & cache->mask];
   uint32_t lock = (uint32_t)(key >> 32);
-  if (entry->lock != lock || entry->filled == 0) {
+  if (entry->lock != lock || entry->filled == 0) [[unlikely]] {
     Analyse(entry, board);
     entry->lock = lock;
     entry->filled = 1;
   }
-  *out = *entry;
+  return entry;
+}
+
+// The same, the caller getting a copy.
+template <typename Entry, void (*Analyse)(Entry*, const board_t*)>
+inline void entry_cache_probe(entry_cache_t<Entry>* cache, uint64_t key, Entry* out, const board_t* board) {
+  *out = *entry_cache_find<Entry, Analyse>(cache, key, board);
 }

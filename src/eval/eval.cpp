@@ -1,50 +1,71 @@
 #include "eval/eval.h"
 
+#include <initializer_list>
 #include <mutex>
 
 #include "eval/king_zone.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/scale.h"
-#include "position/attack.h"
 #include "position/move.h"
 #include "position/occupancy.h"
 #include "position/see.h"
+
+// Where the build may not assume the population-count instruction, a copy
+// of the evaluation is compiled for it, chosen at start-up.
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
+#define ZORVEK_EVAL_POPCNT_PATH 1
+#endif
 
 namespace {
 
 constexpr int EVAL_LIMIT = VALUE_MATE_THRESHOLD;
 
-// A piece's mobility counts the squares it reaches that no own man holds:
-// for a slider each ray's empty run, plus its first man when that is an
-// enemy. kHardware counts with the processor's population-count
-// instruction, which the default build may not assume.
-template <bool kHardware>
-inline int eval_mobility_count(uint64_t reach, uint64_t own) {
-  if constexpr (kHardware) {
-    return __builtin_popcountll(reach & ~own);
+// The ways of finding slider reaches and counting sets: the build's lines
+// counted by halves of the word (or by one instruction where the build may
+// assume it), the same counted by the population-count instruction, and
+// that with the reaches by bit extraction as well, taken at the first
+// state's allocation once the extraction tables are filled. Each is one copy
+// of the whole evaluation, compiled for its instructions, so the choice is
+// made once per evaluation and the terms' sums stay in registers.
+enum eval_path_t { PATH_PORTABLE, PATH_POPCNT, PATH_EXTRACTED };
+eval_path_t eval_path;
+
+template <int kPath>
+[[gnu::always_inline]] inline int eval_count(uint64_t set) {
+  if constexpr (kPath == PATH_PORTABLE) {
+    return set_count(set);
   } else {
-    return set_count(reach & ~own);
+    return __builtin_popcountll(set);
   }
 }
 
-// A slider's reach on the build's lines or, with kExtracted, by bit
-// extraction: the same set either way.
-template <bool kExtracted>
+// A slider's reach on the build's lines or by bit extraction: the same set
+// either way.
+template <int kPath>
 [[gnu::always_inline]] inline uint64_t eval_bishop_reach(uint64_t occupied, int i) {
 #if defined(ZORVEK_EXTRACTION)
-  if constexpr (kExtracted) return bishop_attacks_extracted(occupied, i);
+  if constexpr (kPath == PATH_EXTRACTED) return bishop_attacks_extracted(occupied, i);
 #endif
   return bishop_attacks(occupied, i);
 }
 
-template <bool kExtracted>
+template <int kPath>
 [[gnu::always_inline]] inline uint64_t eval_rook_reach(uint64_t occupied, int i) {
 #if defined(ZORVEK_EXTRACTION)
-  if constexpr (kExtracted) return rook_attacks_extracted(occupied, i);
+  if constexpr (kPath == PATH_EXTRACTED) return rook_attacks_extracted(occupied, i);
 #endif
   return rook_attacks(occupied, i);
 }
+
+// One colour's piece activity sums, and the pieces of it that reach the
+// enemy king's zone with the sum of their units.
+struct eval_side_t {
+  int op;
+  int eg;
+  int zone_count;
+  int zone_units;
+};
 
 // Whether a knight reaches the king's zone: its jumps need no empty run.
 inline bool eval_knight_reaches_zone(int from, int king) {
@@ -65,20 +86,22 @@ inline bool eval_slider_reaches_zone(int kind, int from, int king, uint64_t atta
   return false;
 }
 
-// Notes a piece of the kind (0 knight, 1 bishop, 2 rook, 3 queen) that
-// reaches the enemy king's zone: one more attacker, its units added. Most
-// pieces' reach holds no zone square, which the first test settles.
+// Notes a piece of the kind (0 knight, 1 bishop, 2 rook, 3 queen) on the
+// 64-index that reaches the enemy king's zone: one more attacker, its units
+// added. Most pieces' reach holds no zone square, which the first test
+// settles.
 template <int kKind>
-inline void eval_zone_note(int from, int king, uint64_t reach, uint64_t zone_squares, int* count,
-                           int* units) {
+[[gnu::always_inline]] inline void eval_zone_note(int i, int king, uint64_t reach, uint64_t zone_squares,
+                                                  eval_side_t* side) {
   if ((reach & zone_squares) == 0) return;
+  int from = square_from_64[i];
   if constexpr (kKind == 0) {
     if (!eval_knight_reaches_zone(from, king)) return;
   } else {
     if (!eval_slider_reaches_zone(kKind, from, king, reach)) return;
   }
-  (*count)++;
-  *units += king_attack_unit[kKind];
+  side->zone_count++;
+  side->zone_units += king_attack_unit[kKind];
 }
 
 inline int eval_file_distance(int a, int b) { return a > b ? a - b : b - a; }
@@ -90,169 +113,96 @@ inline bool eval_seventh_rank_target(const board_t* board, const pawn_entry_t* p
          square_relative_rank(board_king_square(board, c ^ 1), c) == RANK_8;
 }
 
-// Indexed by the colour whose king is attacked: the number of enemy pieces
-// reaching its zone and the sum of their units.
-struct eval_zone_t {
-  int count[2];
-  int units[2];
-};
+constexpr uint64_t FILE_A_SET = 0x0101010101010101ull;
 
-// Mobility and rook and queen placement; the same pass over the pieces also
-// counts those reaching the enemy king's zone when its safety is evaluated.
-template <bool kHardware, bool kExtracted>
-inline __attribute__((always_inline)) void eval_piece_activity_pass(const board_t* board,
-                                                                    const material_entry_t* material,
-                                                                    const pawn_entry_t* pawn, int op[2],
-                                                                    int eg[2], eval_zone_t* zone) {
-  for (int c = 0; c < 2; c++) {
-    int o = c ^ 1;
-    int enemy_king = board_king_square(board, o);
-    int enemy_king_file = square_file(enemy_king);
-    bool enemy_king_safety = (material->side_flags[o] & MAT_SIDE_KING_SAFETY) != 0;
-    int op_c = 0;
-    int eg_c = 0;
-    int zone_count = 0;
-    int zone_units = 0;
-    uint64_t occupied = board->occupied;
-    uint64_t own = board->colour_set[c];
-    // Every listed zone square is a neighbour of the king: a piece whose
-    // reach holds none of them needs no list, and none does when the king's
-    // safety is not evaluated.
-    uint64_t zone_squares = enemy_king_safety ? king_mask[square_to_64[enemy_king]] : 0;
-    // Each kind by its set: every term here is a sum, so the order of the
-    // pieces does not matter, and each loop knows its kind.
-    const uint64_t* kinds = board->kind_set;
-    for (uint64_t set = kinds[WHITE_KNIGHT_12 + c]; set != 0; set &= set - 1) {
+// Mobility and rook and queen placement of one colour; the same pass over
+// its pieces counts those reaching the enemy king's zone when that king's
+// safety is evaluated. Each kind by its set: every term here is a sum, so
+// the order of the pieces does not matter, and each loop knows its kind.
+template <int kColour, int kPath>
+[[gnu::always_inline]] inline eval_side_t eval_activity_side(const board_t* board, const pawn_entry_t* pawn,
+                                                             bool enemy_king_safety) {
+  constexpr int c = kColour;
+  constexpr int o = c ^ 1;
+  eval_side_t side = {0, 0, 0, 0};
+  int enemy_king = board_king_square(board, o);
+  uint64_t occupied = board->occupied;
+  // A piece's mobility counts the squares it reaches that no own man holds:
+  // for a slider each ray's empty run, plus its first man when that is an
+  // enemy.
+  uint64_t reachable = ~board->colour_set[c];
+  // Every listed zone square is a neighbour of the king: a piece whose
+  // reach holds none of them needs no list, and none does when the king's
+  // safety is not evaluated.
+  uint64_t zone_squares = enemy_king_safety ? king_mask[square_to_64[enemy_king]] : 0;
+  const uint64_t* kinds = board->kind_set;
+
+  for (uint64_t set = kinds[WHITE_KNIGHT_12 + c]; set != 0; set &= set - 1) {
+    int i = set_first(set);
+    int count = eval_count<kPath>(knight_mask[i] & reachable);
+    side.op += 4 * (count - 4);
+    side.eg += 4 * (count - 4);
+    eval_zone_note<0>(i, enemy_king, knight_mask[i], zone_squares, &side);
+  }
+  for (uint64_t set = kinds[WHITE_BISHOP_12 + c]; set != 0; set &= set - 1) {
+    int i = set_first(set);
+    uint64_t attacks = eval_bishop_reach<kPath>(occupied, i);
+    int count = eval_count<kPath>(attacks & reachable);
+    side.op += 5 * (count - 6);
+    side.eg += 5 * (count - 6);
+    eval_zone_note<1>(i, enemy_king, attacks, zone_squares, &side);
+  }
+  uint64_t rooks = kinds[WHITE_ROOK_12 + c];
+  if (rooks != 0) {
+    uint64_t own_pawns = kinds[WHITE_PAWN_12 + c];
+    uint64_t enemy_pawns = kinds[WHITE_PAWN_12 + o];
+    int enemy_king_file = square_file(enemy_king) - FILE_A;
+    for (uint64_t set = rooks; set != 0; set &= set - 1) {
       int i = set_first(set);
-      int count = eval_mobility_count<kHardware>(knight_mask[i], own);
-      op_c += 4 * (count - 4);
-      eg_c += 4 * (count - 4);
-      eval_zone_note<0>(square_from_64[i], enemy_king, knight_mask[i], zone_squares, &zone_count,
-                        &zone_units);
-    }
-    for (uint64_t set = kinds[WHITE_BISHOP_12 + c]; set != 0; set &= set - 1) {
-      int i = set_first(set);
-      uint64_t attacks = eval_bishop_reach<kExtracted>(occupied, i);
-      int count = eval_mobility_count<kHardware>(attacks, own);
-      op_c += 5 * (count - 6);
-      eg_c += 5 * (count - 6);
-      eval_zone_note<1>(square_from_64[i], enemy_king, attacks, zone_squares, &zone_count, &zone_units);
-    }
-    for (uint64_t set = kinds[WHITE_ROOK_12 + c]; set != 0; set &= set - 1) {
-      int i = set_first(set);
-      int sq = square_from_64[i];
-      uint64_t attacks = eval_rook_reach<kExtracted>(occupied, i);
-      int count = eval_mobility_count<kHardware>(attacks, own);
-      op_c += 2 * (count - 7);
-      eg_c += 4 * (count - 7);
-      eval_zone_note<2>(sq, enemy_king, attacks, zone_squares, &zone_count, &zone_units);
-      int file = square_file(sq);
-      if (board->pawn_file_bits[c][file] != 0) {
-        op_c -= 10;
-        eg_c -= 10;
+      uint64_t attacks = eval_rook_reach<kPath>(occupied, i);
+      int count = eval_count<kPath>(attacks & reachable);
+      side.op += 2 * (count - 7);
+      side.eg += 4 * (count - 7);
+      eval_zone_note<2>(i, enemy_king, attacks, zone_squares, &side);
+      int file = i & 7;
+      uint64_t file_set = FILE_A_SET << file;
+      if ((own_pawns & file_set) != 0) {
+        side.op -= 10;
+        side.eg -= 10;
       } else {
-        if (board->pawn_file_bits[o][file] == 0) {
-          op_c += 10;
-          eg_c += 10;
+        if ((enemy_pawns & file_set) == 0) {
+          side.op += 10;
+          side.eg += 10;
         }
         if (enemy_king_safety) {
           int gap = eval_file_distance(file, enemy_king_file);
           if (gap == 0) {
-            op_c += 20;
+            side.op += 20;
           } else if (gap == 1) {
-            op_c += 10;
+            side.op += 10;
           }
         }
       }
-      if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
-        op_c += 20;
-        eg_c += 40;
-      }
     }
-    for (uint64_t set = kinds[WHITE_QUEEN_12 + c]; set != 0; set &= set - 1) {
-      int i = set_first(set);
-      int sq = square_from_64[i];
-      uint64_t attacks =
-          eval_bishop_reach<kExtracted>(occupied, i) | eval_rook_reach<kExtracted>(occupied, i);
-      int count = eval_mobility_count<kHardware>(attacks, own);
-      op_c += count - 13;
-      eg_c += 2 * (count - 13);
-      eval_zone_note<3>(sq, enemy_king, attacks, zone_squares, &zone_count, &zone_units);
-      if (square_relative_rank(sq, c) == RANK_7 && eval_seventh_rank_target(board, pawn, c)) {
-        op_c += 10;
-        eg_c += 20;
-      }
-    }
-    op[c] = op_c;
-    eg[c] = eg_c;
-    zone->count[o] = zone_count;
-    zone->units[o] = zone_units;
   }
-}
-
-// The paths of the pass, chosen by what the processor has (or fixed by what
-// the build may assume): counting by halves of the word or by the
-// population-count instruction, chosen at start-up, and that with the slider
-// reaches by bit extraction as well, taken at the first state's allocation
-// once the extraction tables are filled.
-enum eval_activity_path_t { ACTIVITY_PORTABLE, ACTIVITY_POPCNT, ACTIVITY_EXTRACTED };
-eval_activity_path_t eval_activity_path;
-
-#if defined(ZORVEK_EXTRACTION)
-__attribute__((target("popcnt,bmi2"))) void eval_piece_activity_extracted(const board_t* board,
-                                                                          const material_entry_t* material,
-                                                                          const pawn_entry_t* pawn, int op[2],
-                                                                          int eg[2], eval_zone_t* zone) {
-  eval_piece_activity_pass<true, true>(board, material, pawn, op, eg, zone);
-}
-#endif
-
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
-__attribute__((target("popcnt"))) void eval_piece_activity_hardware(const board_t* board,
-                                                                    const material_entry_t* material,
-                                                                    const pawn_entry_t* pawn, int op[2],
-                                                                    int eg[2], eval_zone_t* zone) {
-  eval_piece_activity_pass<true, false>(board, material, pawn, op, eg, zone);
-}
-#endif
-
-// Without a processor choice, or where none is left to make: kept out of
-// line so that the choice below stays a few instructions in eval_core.
-[[gnu::noinline]] void eval_piece_activity_plain(const board_t* board, const material_entry_t* material,
-                                                 const pawn_entry_t* pawn, int op[2], int eg[2],
-                                                 eval_zone_t* zone) {
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
-  eval_piece_activity_pass<false, false>(board, material, pawn, op, eg, zone);
-#else
-  // The build's own target counts with one instruction (or has no other way).
-  eval_piece_activity_pass<true, false>(board, material, pawn, op, eg, zone);
-#endif
-}
-
-inline void eval_piece_activity(const board_t* board, const material_entry_t* material,
-                                const pawn_entry_t* pawn, int op[2], int eg[2], eval_zone_t* zone) {
-#if defined(ZORVEK_EXTRACTION)
-  if (eval_activity_path == ACTIVITY_EXTRACTED) {
-    eval_piece_activity_extracted(board, material, pawn, op, eg, zone);
-    return;
+  uint64_t queens = kinds[WHITE_QUEEN_12 + c];
+  for (uint64_t set = queens; set != 0; set &= set - 1) {
+    int i = set_first(set);
+    uint64_t attacks = eval_bishop_reach<kPath>(occupied, i) | eval_rook_reach<kPath>(occupied, i);
+    int count = eval_count<kPath>(attacks & reachable);
+    side.op += count - 13;
+    side.eg += 2 * (count - 13);
+    eval_zone_note<3>(i, enemy_king, attacks, zone_squares, &side);
   }
-#endif
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__POPCNT__)
-  if (eval_activity_path == ACTIVITY_POPCNT) {
-    eval_piece_activity_hardware(board, material, pawn, op, eg, zone);
-    return;
+  // Rooks and queens on the 7th rank, counted together: seldom any.
+  constexpr uint64_t rank_7 = c == WHITE ? 0x00FF000000000000ull : 0x000000000000FF00ull;
+  if (((rooks | queens) & rank_7) != 0 && eval_seventh_rank_target(board, pawn, c)) {
+    int r = eval_count<kPath>(rooks & rank_7);
+    int q = eval_count<kPath>(queens & rank_7);
+    side.op += 20 * r + 10 * q;
+    side.eg += 40 * r + 20 * q;
   }
-#endif
-  eval_piece_activity_plain(board, material, pawn, op, eg, zone);
-}
-
-void eval_choose_path() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  eval_activity_path = __builtin_cpu_supports("popcnt") ? ACTIVITY_POPCNT : ACTIVITY_PORTABLE;
-#else
-  eval_activity_path = ACTIVITY_POPCNT;
-#endif
+  return side;
 }
 
 // The extraction tables take most of a millisecond to fill: the first state
@@ -263,31 +213,58 @@ void eval_choose_extraction() {
 #if defined(ZORVEK_EXTRACTION)
   static std::once_flag filled;
   std::call_once(filled, [] {
-    if (eval_activity_path != ACTIVITY_POPCNT) return;
+    if (eval_path != PATH_POPCNT) return;
     occupancy_extraction_init();
-    if (occupancy_extraction_ready()) eval_activity_path = ACTIVITY_EXTRACTED;
+    if (occupancy_extraction_ready()) eval_path = PATH_EXTRACTED;
   });
 #endif
 }
 
-// The two king-safety deductions of one colour, unweighted.
-void eval_king_safety(pawn_table_t* table, const board_t* board, const pawn_entry_t* pawn, int c,
-                      const eval_zone_t* zone, int* attack, int* shelter) {
-  *attack = zone->units[c] * king_attack_weight[zone->count[c]] * 20 / 256;
+void eval_choose_path() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  eval_path = __builtin_cpu_supports("popcnt") ? PATH_POPCNT : PATH_PORTABLE;
+#else
+  eval_path = PATH_POPCNT;
+#endif
+}
+
+// The two king-safety deductions of one colour, unweighted, against the
+// enemy's pieces that reach its king's zone.
+template <int kColour>
+[[gnu::always_inline]] inline void eval_king_safety(const board_t* board, pawn_entry_t* pawn,
+                                                    const eval_side_t& enemy, int* attack, int* shelter) {
+  constexpr int c = kColour;
+  *attack = enemy.zone_units * king_attack_weight[enemy.zone_count] * 20 / 256;
 
   // Half the current shelter, half the best one castling could still reach.
-  int s = pawn_king_shelter(table, board, c);
+  int s = pawn_king_shelter(pawn, board, c);
   int m = s;
-  int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
-  int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
+  constexpr int king_side = c == WHITE ? CASTLE_WHITE_KING : CASTLE_BLACK_KING;
+  constexpr int queen_side = c == WHITE ? CASTLE_WHITE_QUEEN : CASTLE_BLACK_QUEEN;
   if ((board->castling & king_side) != 0 && pawn->castle_shelter[c][0] < m) m = pawn->castle_shelter[c][0];
   if ((board->castling & queen_side) != 0 && pawn->castle_shelter[c][1] < m) m = pawn->castle_shelter[c][1];
   *shelter = (s + m) / 2;
 }
 
-// Returns whether the terms needed the exchange of a pawn's step, whose
-// result can differ between two ways of reaching the same position.
-bool eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2], int eg[2]) {
+// An unweighted term, White's sums minus Black's; returned in registers.
+struct eval_pair_t {
+  int op;
+  int eg;
+};
+
+struct eval_passed_t {
+  int op;
+  int eg;
+  // Whether the terms needed the exchange of a pawn's step, whose result can
+  // differ between two ways of reaching the same position.
+  bool exchange_used;
+};
+
+// Out of line: called only for the few structures with a passer.
+[[gnu::noinline]] eval_passed_t eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn) {
+  int op[2] = {0, 0};
+  int eg[2] = {0, 0};
   bool exchange_used = false;
   for (int c = 0; c < 2; c++) {
     int files = pawn->passed_files[c];
@@ -340,18 +317,28 @@ bool eval_passed_pawns(const board_t* board, const pawn_entry_t* pawn, int op[2]
       if (u > 0) eg[c] += rank_bonus(0, u, rank);
     }
   }
-  return exchange_used;
+  return {op[WHITE] - op[BLACK], eg[WHITE] - eg[BLACK], exchange_used};
+}
+
+// The 64-square set of squares given on the 16 x 16 board.
+constexpr uint64_t eval_squares(std::initializer_list<int> squares) {
+  uint64_t set = 0;
+  for (int s : squares) set |= 1ull << square_to_64[s];
+  return set;
 }
 
 // Trapped bishops, bishops hemmed in by their centre pawns and rooks shut in
-// by an uncastled king.
-void eval_patterns(const board_t* board, int* opening, int* endgame) {
+// by an uncastled king. Out of line: inlined, the evaluation measured
+// slower.
+[[gnu::noinline]] eval_pair_t eval_patterns(const board_t* board) {
   const int* sq = board->squares;
+  const uint64_t* kinds = board->kind_set;
   int both = 0;
   int op = 0;
   // Each group needs a bishop of its colour or the king on one of its
-  // squares; most boards skip most of the tests.
-  if (board->kind_count[WHITE_BISHOP_12] != 0) {
+  // squares: most boards skip most of the tests.
+  uint64_t white_bishops = kinds[WHITE_BISHOP_12];
+  if ((white_bishops & eval_squares({A7, B8, H7, G8, A6, H6})) != 0) {
     if ((sq[A7] == WHITE_BISHOP && sq[B6] == BLACK_PAWN) ||
         (sq[B8] == WHITE_BISHOP && sq[C7] == BLACK_PAWN)) {
       both -= 100;
@@ -362,10 +349,13 @@ void eval_patterns(const board_t* board, int* opening, int* endgame) {
     }
     if (sq[A6] == WHITE_BISHOP && sq[B5] == BLACK_PAWN) both -= 50;
     if (sq[H6] == WHITE_BISHOP && sq[G5] == BLACK_PAWN) both -= 50;
+  }
+  if ((white_bishops & eval_squares({C1, F1})) != 0) {
     if (sq[D2] == WHITE_PAWN && sq[D3] != EMPTY && sq[C1] == WHITE_BISHOP) op -= 50;
     if (sq[E2] == WHITE_PAWN && sq[E3] != EMPTY && sq[F1] == WHITE_BISHOP) op -= 50;
   }
-  if (board->kind_count[BLACK_BISHOP_12] != 0) {
+  uint64_t black_bishops = kinds[BLACK_BISHOP_12];
+  if ((black_bishops & eval_squares({A2, B1, H2, G1, A3, H3})) != 0) {
     if ((sq[A2] == BLACK_BISHOP && sq[B3] == WHITE_PAWN) ||
         (sq[B1] == BLACK_BISHOP && sq[C2] == WHITE_PAWN)) {
       both += 100;
@@ -376,38 +366,40 @@ void eval_patterns(const board_t* board, int* opening, int* endgame) {
     }
     if (sq[A3] == BLACK_BISHOP && sq[B4] == WHITE_PAWN) both += 50;
     if (sq[H3] == BLACK_BISHOP && sq[G4] == WHITE_PAWN) both += 50;
+  }
+  if ((black_bishops & eval_squares({C8, F8})) != 0) {
     if (sq[D7] == BLACK_PAWN && sq[D6] != EMPTY && sq[C8] == BLACK_BISHOP) op += 50;
     if (sq[E7] == BLACK_PAWN && sq[E6] != EMPTY && sq[F8] == BLACK_BISHOP) op += 50;
   }
 
-  int wk = board_king_square(board, WHITE);
-  if ((wk == C1 && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK || sq[B1] == WHITE_ROOK)) ||
-      (wk == B1 && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK))) {
-    op -= 50;
+  if ((kinds[WHITE_KING_12] & eval_squares({B1, C1, F1, G1})) != 0) {
+    int wk = board_king_square(board, WHITE);
+    if ((wk == C1 && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK || sq[B1] == WHITE_ROOK)) ||
+        (wk == B1 && (sq[A1] == WHITE_ROOK || sq[A2] == WHITE_ROOK))) {
+      op -= 50;
+    }
+    if ((wk == F1 && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK || sq[G1] == WHITE_ROOK)) ||
+        (wk == G1 && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK))) {
+      op -= 50;
+    }
   }
-  if ((wk == F1 && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK || sq[G1] == WHITE_ROOK)) ||
-      (wk == G1 && (sq[H1] == WHITE_ROOK || sq[H2] == WHITE_ROOK))) {
-    op -= 50;
+  if ((kinds[BLACK_KING_12] & eval_squares({B8, C8, F8, G8})) != 0) {
+    int bk = board_king_square(board, BLACK);
+    if ((bk == C8 && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK || sq[B8] == BLACK_ROOK)) ||
+        (bk == B8 && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK))) {
+      op += 50;
+    }
+    if ((bk == F8 && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK || sq[G8] == BLACK_ROOK)) ||
+        (bk == G8 && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK))) {
+      op += 50;
+    }
   }
-  int bk = board_king_square(board, BLACK);
-  if ((bk == C8 && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK || sq[B8] == BLACK_ROOK)) ||
-      (bk == B8 && (sq[A8] == BLACK_ROOK || sq[A7] == BLACK_ROOK))) {
-    op += 50;
-  }
-  if ((bk == F8 && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK || sq[G8] == BLACK_ROOK)) ||
-      (bk == G8 && (sq[H8] == BLACK_ROOK || sq[H7] == BLACK_ROOK))) {
-    op += 50;
-  }
-  *opening = both + op;
-  *endgame = both;
+  return {both + op, both};
 }
 
 // A weighted pair of per-colour sums, White's minus Black's, as added to the
 // opening and endgame sums.
-inline void eval_weighted_add(const int op[2], const int eg[2], int weight, int* add_op, int* add_eg) {
-  *add_op = (op[WHITE] - op[BLACK]) * weight / 256;
-  *add_eg = (eg[WHITE] - eg[BLACK]) * weight / 256;
-}
+inline int eval_weighted(int white, int black, int weight) { return (white - black) * weight / 256; }
 
 struct eval_result_t {
   int score;
@@ -417,41 +409,40 @@ struct eval_result_t {
 
 // One code path for the search and for the breakdown: with kTerms false the
 // compiler drops every store into the record.
-template <bool kTerms>
-eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t* terms) {
+template <bool kTerms, int kPath>
+[[gnu::always_inline]] inline eval_result_t eval_core_body(eval_state_t* state, const board_t* board,
+                                                           eval_terms_t* terms) {
   const eval_weights_t& weights = state->weights;
   // 1. Cached material and pawn structure, kept piece-square sums.
-  material_entry_t material;
-  pawn_entry_t pawn;
-  material_probe(&state->material, &material, board);
-  pawn_probe(&state->pawn, &pawn, board);
+  const material_entry_t* material = material_find(&state->material, board);
+  pawn_entry_t* pawn = pawn_find(&state->pawn, board);
 
-  int material_op = material_opening(&material, weights.material);
-  int material_eg = material_endgame(&material, weights.material);
-  int pawn_op = pawn_opening(&pawn, weights.pawn_structure);
-  int pawn_eg = pawn_endgame(&pawn, weights.pawn_structure);
-  int opening = material_op + board->psq_opening + pawn_op;
-  int endgame = material_eg + board->psq_endgame + pawn_eg;
+  // The sums start from these; the search's copy adds them after the
+  // activity pass, which then has the registers to itself.
+  auto material_op = [&] { return material_opening(material, weights.material); };
+  auto material_eg = [&] { return material_endgame(material, weights.material); };
+  auto pawn_op = [&] { return pawn_opening(pawn, weights.pawn_structure); };
+  auto pawn_eg = [&] { return pawn_endgame(pawn, weights.pawn_structure); };
   if constexpr (kTerms) {
-    terms->material_opening = material_op;
-    terms->material_endgame = material_eg;
+    terms->material_opening = material_op();
+    terms->material_endgame = material_eg();
     terms->psq_opening = board->psq_opening;
     terms->psq_endgame = board->psq_endgame;
-    terms->pawn_opening = pawn_op;
-    terms->pawn_endgame = pawn_eg;
-    terms->phase = material.phase;
+    terms->pawn_opening = pawn_op();
+    terms->pawn_endgame = pawn_eg();
+    terms->phase = material->phase;
   }
 
   // 2. Scale factors; a dead draw needs nothing else.
   int scale[2];
-  if (material.kind == MAT_NONE &&
-      ((material.side_flags[WHITE] | material.side_flags[BLACK]) &
+  if (material->kind == MAT_NONE &&
+      ((material->side_flags[WHITE] | material->side_flags[BLACK]) &
        (MAT_SIDE_WRONG_BISHOP | MAT_SIDE_LONE_PAWN | MAT_SIDE_KNIGHT_PAWN)) == 0) {
     // Nothing for the placement tests or recognisers to look at.
-    scale[WHITE] = material.scale[WHITE];
-    scale[BLACK] = material.scale[BLACK];
+    scale[WHITE] = material->scale[WHITE];
+    scale[BLACK] = material->scale[BLACK];
   } else {
-    eval_scale_factors(board, &material, &pawn, scale);
+    eval_scale_factors(board, material, pawn, scale);
   }
   if (scale[WHITE] == 0 && scale[BLACK] == 0) {
     if constexpr (kTerms) {
@@ -463,14 +454,17 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
     return {0, true};
   }
 
-  // 3. Piece activity.
-  eval_zone_t zone;
+  // 3. Piece activity; each colour's pass also finds the attackers of the
+  // enemy king's zone when that king's safety is evaluated.
+  bool king_safety[2] = {(material->side_flags[WHITE] & MAT_SIDE_KING_SAFETY) != 0,
+                         (material->side_flags[BLACK] & MAT_SIDE_KING_SAFETY) != 0};
+  eval_side_t side[2] = {eval_activity_side<WHITE, kPath>(board, pawn, king_safety[BLACK]),
+                         eval_activity_side<BLACK, kPath>(board, pawn, king_safety[WHITE])};
+  int opening = material_op() + board->psq_opening + pawn_op();
+  int endgame = material_eg() + board->psq_endgame + pawn_eg();
   {
-    int op[2] = {0, 0};
-    int eg[2] = {0, 0};
-    eval_piece_activity(board, &material, &pawn, op, eg, &zone);
-    int add_op, add_eg;
-    eval_weighted_add(op, eg, weights.piece_activity, &add_op, &add_eg);
+    int add_op = eval_weighted(side[WHITE].op, side[BLACK].op, weights.piece_activity);
+    int add_eg = eval_weighted(side[WHITE].eg, side[BLACK].eg, weights.piece_activity);
     opening += add_op;
     endgame += add_eg;
     if constexpr (kTerms) {
@@ -481,32 +475,32 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
 
   // 4. King safety, opening only.
   {
-    int ks[2] = {0, 0};
-    for (int c = 0; c < 2; c++) {
-      int attack = 0;
-      int shelter = 0;
-      if ((material.side_flags[c] & MAT_SIDE_KING_SAFETY) != 0) {
-        eval_king_safety(&state->pawn, board, &pawn, c, &zone, &attack, &shelter);
-      }
-      ks[c] = -attack - shelter;
-      if constexpr (kTerms) {
-        terms->king_attack[c] = attack;
-        terms->king_shelter[c] = shelter;
-      }
-    }
-    int add = (ks[WHITE] - ks[BLACK]) * weights.king_safety / 256;
+    int attack[2] = {0, 0};
+    int shelter[2] = {0, 0};
+    if (king_safety[WHITE])
+      eval_king_safety<WHITE>(board, pawn, side[BLACK], &attack[WHITE], &shelter[WHITE]);
+    if (king_safety[BLACK])
+      eval_king_safety<BLACK>(board, pawn, side[WHITE], &attack[BLACK], &shelter[BLACK]);
+    int add =
+        eval_weighted(-attack[WHITE] - shelter[WHITE], -attack[BLACK] - shelter[BLACK], weights.king_safety);
     opening += add;
-    if constexpr (kTerms) terms->king_safety_opening = add;
+    if constexpr (kTerms) {
+      for (int c = 0; c < 2; c++) {
+        terms->king_attack[c] = attack[c];
+        terms->king_shelter[c] = shelter[c];
+      }
+      terms->king_safety_opening = add;
+    }
   }
 
-  // 5. Passed pawns.
-  bool exchange_used;
+  // 5. Passed pawns, which most structures lack.
+  bool exchange_used = false;
   {
-    int op[2] = {0, 0};
-    int eg[2] = {0, 0};
-    exchange_used = eval_passed_pawns(board, &pawn, op, eg);
-    int add_op, add_eg;
-    eval_weighted_add(op, eg, weights.passed_pawns, &add_op, &add_eg);
+    eval_passed_t passed = {0, 0, false};
+    if ((pawn->passed_files[WHITE] | pawn->passed_files[BLACK]) != 0) passed = eval_passed_pawns(board, pawn);
+    exchange_used = passed.exchange_used;
+    int add_op = passed.op * weights.passed_pawns / 256;
+    int add_eg = passed.eg * weights.passed_pawns / 256;
     opening += add_op;
     endgame += add_eg;
     if constexpr (kTerms) {
@@ -517,22 +511,20 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
 
   // 6. Patterns, unweighted.
   {
-    int add_op;
-    int add_eg;
-    eval_patterns(board, &add_op, &add_eg);
-    opening += add_op;
-    endgame += add_eg;
+    eval_pair_t patterns = eval_patterns(board);
+    opening += patterns.op;
+    endgame += patterns.eg;
     if constexpr (kTerms) {
-      terms->pattern_opening = add_op;
-      terms->pattern_endgame = add_eg;
+      terms->pattern_opening = patterns.op;
+      terms->pattern_endgame = patterns.eg;
     }
   }
 
   // 7. Blend by phase, scale toward the draw, clamp, side to move.
-  int phase = material.phase;
+  int phase = material->phase;
   int score = (opening * (256 - phase) + endgame * phase) / 256;
 
-  if ((material.flags & MAT_FLAG_OPPOSITE_BISHOPS) != 0 &&
+  if ((material->flags & MAT_FLAG_OPPOSITE_BISHOPS) != 0 &&
       square_colour(board->piece_list[WHITE][1]) != square_colour(board->piece_list[BLACK][1])) {
     for (int c = 0; c < 2; c++) {
       if (scale[c] == 16) scale[c] = 8;
@@ -554,6 +546,40 @@ eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t*
     terms->score = score;
   }
   return {score, !exchange_used};
+}
+
+#if defined(ZORVEK_EXTRACTION)
+template <bool kTerms>
+__attribute__((target("popcnt,bmi2"))) eval_result_t eval_core_extracted(eval_state_t* state,
+                                                                         const board_t* board,
+                                                                         eval_terms_t* terms) {
+  return eval_core_body<kTerms, PATH_EXTRACTED>(state, board, terms);
+}
+#endif
+
+#if defined(ZORVEK_EVAL_POPCNT_PATH)
+template <bool kTerms>
+__attribute__((target("popcnt"))) eval_result_t eval_core_popcnt(eval_state_t* state, const board_t* board,
+                                                                 eval_terms_t* terms) {
+  return eval_core_body<kTerms, PATH_POPCNT>(state, board, terms);
+}
+#endif
+
+template <bool kTerms>
+[[gnu::noinline]] eval_result_t eval_core_portable(eval_state_t* state, const board_t* board,
+                                                   eval_terms_t* terms) {
+  return eval_core_body<kTerms, PATH_PORTABLE>(state, board, terms);
+}
+
+template <bool kTerms>
+inline eval_result_t eval_core(eval_state_t* state, const board_t* board, eval_terms_t* terms) {
+#if defined(ZORVEK_EXTRACTION)
+  if (eval_path == PATH_EXTRACTED) return eval_core_extracted<kTerms>(state, board, terms);
+#endif
+#if defined(ZORVEK_EVAL_POPCNT_PATH)
+  if (eval_path == PATH_POPCNT) return eval_core_popcnt<kTerms>(state, board, terms);
+#endif
+  return eval_core_portable<kTerms>(state, board, terms);
 }
 
 // Evaluations by position key: in the bench, 18 % of the evaluations asked
@@ -578,10 +604,7 @@ static_assert(EVAL_CACHE_SLOTS == 1 << EVAL_CACHE_BITS, "the slot count written 
 
 }  // namespace
 
-void eval_tables_init() {
-  king_zone_init();
-  eval_choose_path();
-}
+void eval_tables_init() { eval_choose_path(); }
 
 void eval_state_reset(eval_state_t* state) {
   state->weights = EVAL_WEIGHTS_DEFAULT;

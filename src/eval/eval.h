@@ -56,7 +56,7 @@ struct eval_terms_t {
   int score;
 };
 
-// The start-up part: the king-zone lists and the processor's counting path.
+// The start-up part: the processor's counting path.
 void eval_tables_init();
 // A state without memory.
 void eval_state_reset(eval_state_t* state);

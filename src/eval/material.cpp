@@ -221,8 +221,7 @@ bool kpk_is_draw(int pawn, int wk, int bk, bool defender_to_move) {
 
 bool eval_known_draw(material_table_t* table, const board_t* board) {
   if (board->total_count >= 5) return false;
-  material_entry_t m;
-  material_probe(table, &m, board);
+  const material_entry_t& m = *material_find(table, board);
   if ((m.flags & MAT_FLAG_DRAW_TEST) == 0 || m.kind > MAT_KKBP) return false;
 
   switch (m.kind) {

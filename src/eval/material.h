@@ -80,8 +80,13 @@ inline int material_endgame(const material_entry_t* m, int weight) {
   return m->unweighted_endgame * weight / 256;
 }
 
-void material_probe(material_table_t* table, material_entry_t* out, const board_t* board);
 void material_analyse(material_entry_t* out, const board_t* board);
+// A copy of the board's entry (see material_find).
+void material_probe(material_table_t* table, material_entry_t* out, const board_t* board);
+// The table's slot for the board's material, analysed there on a miss.
+inline const material_entry_t* material_find(material_table_t* table, const board_t* board) {
+  return entry_cache_find<material_entry_t, material_analyse>(table, board->material_hash_key, board);
+}
 bool eval_known_draw(material_table_t* table, const board_t* board);
 // Normalised: the attacker moves up the board, the pawn is on files a..d.
 bool kpk_is_draw(int pawn, int wk, int bk, bool defender_to_move);

@@ -69,19 +69,23 @@ static_assert(pawn_rank_bonus[RANK_4] == 26 && pawn_rank_bonus[RANK_7] == 256, "
 
 constexpr int storm_penalty[3] = {10, 30, 60};
 
+void pawn_analyse(pawn_entry_t* out, const board_t* board);
+// A copy of the board's entry (see pawn_find).
 void pawn_probe(pawn_table_t* table, pawn_entry_t* out, const board_t* board);
+// The table's slot for the board's pawn structure, analysed there on a miss.
+inline pawn_entry_t* pawn_find(pawn_table_t* table, const board_t* board) {
+  return entry_cache_find<pawn_entry_t, pawn_analyse>(table, board->pawn_hash_key, board);
+}
 inline void pawn_prefetch(const pawn_table_t* table, uint64_t key) {
   __builtin_prefetch(&table->table[(uint32_t)key & table->mask]);
 }
-void pawn_analyse(pawn_entry_t* out, const board_t* board);
 // The king shelter and pawn storm penalty of a king of the colour on the
 // square, from the pawns alone.
 int pawn_shelter(const board_t* board, int square, int colour);
 
-// pawn_shelter of the colour's king where it stands, from the slot of the
-// table that pawn_probe has just filled or found.
-inline int pawn_king_shelter(pawn_table_t* table, const board_t* board, int colour) {
-  pawn_entry_t* slot = &table->table[(uint32_t)board->pawn_hash_key & table->mask];
+// pawn_shelter of the colour's king where it stands, kept in the board's
+// slot (pawn_find): a king moves far less often than the search evaluates.
+inline int pawn_king_shelter(pawn_entry_t* slot, const board_t* board, int colour) {
   int king = board_king_square(board, colour);
   if (slot->king_square[colour] != king) {
     slot->king_shelter[colour] = (int16_t)pawn_shelter(board, king, colour);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "base/option.h"
@@ -201,6 +202,97 @@ TEST(Eval, PatternsApplyOncePerRow) {
   }
 }
 
+// Every alternative of every pattern row on its own: a square left out of a
+// row's test, or of the quick test that skips its group, shows here. The men
+// are written as "Ba7 pb6"; kings not named stand on c4 and e5, away from
+// every pattern square, and a pawn each on a4 and h5 keeps the material out
+// of the recognised endings.
+TEST(Eval, EachPatternAlternativeScoresItsRow) {
+  struct alternative_t {
+    const char* men;
+    int opening, endgame;
+  };
+  const alternative_t alternatives[] = {
+      {"Ba7 pb6", -100, -100},
+      {"Bb8 pc7", -100, -100},
+      {"Bh7 pg6", -100, -100},
+      {"Bg8 pf7", -100, -100},
+      {"Ba6 pb5", -50, -50},
+      {"Bh6 pg5", -50, -50},
+      {"ba2 Pb3", 100, 100},
+      {"bb1 Pc2", 100, 100},
+      {"bh2 Pg3", 100, 100},
+      {"bg1 Pf2", 100, 100},
+      {"ba3 Pb4", 50, 50},
+      {"bh3 Pg4", 50, 50},
+      {"Bc1 Pd2 Pd3", -50, 0},
+      {"Bf1 Pe2 Pe3", -50, 0},
+      {"bc8 pd7 pd6", 50, 0},
+      {"bf8 pe7 pe6", 50, 0},
+      {"Kc1 Ra1", -50, 0},
+      {"Kc1 Ra2", -50, 0},
+      {"Kc1 Rb1", -50, 0},
+      {"Kb1 Ra1", -50, 0},
+      {"Kb1 Ra2", -50, 0},
+      {"Kf1 Rh1", -50, 0},
+      {"Kf1 Rh2", -50, 0},
+      {"Kf1 Rg1", -50, 0},
+      {"Kg1 Rh1", -50, 0},
+      {"Kg1 Rh2", -50, 0},
+      {"kc8 ra8", 50, 0},
+      {"kc8 ra7", 50, 0},
+      {"kc8 rb8", 50, 0},
+      {"kb8 ra8", 50, 0},
+      {"kb8 ra7", 50, 0},
+      {"kf8 rh8", 50, 0},
+      {"kf8 rh7", 50, 0},
+      {"kf8 rg8", 50, 0},
+      {"kg8 rh8", 50, 0},
+      {"kg8 rh7", 50, 0},
+      // The same men one square off each row: nothing.
+      {"Bb7 pb6", 0, 0},
+      {"bb2 Pb3", 0, 0},
+      {"Bc1 Pd2", 0, 0},
+      {"Kd1 Ra1", 0, 0},
+      {"kg8 rg7", 0, 0},
+  };
+  for (const alternative_t& a : alternatives) {
+    char grid[8][8] = {};
+    std::istringstream in(std::string(a.men) + " Pa4 ph5");
+    std::string man;
+    bool white_king = false;
+    bool black_king = false;
+    while (in >> man) {
+      grid[man[2] - '1'][man[1] - 'a'] = man[0];
+      white_king |= man[0] == 'K';
+      black_king |= man[0] == 'k';
+    }
+    if (!white_king) grid[3][2] = 'K';
+    if (!black_king) grid[4][4] = 'k';
+    std::string fen;
+    for (int rank = 7; rank >= 0; rank--) {
+      int empty = 0;
+      for (int file = 0; file < 8; file++) {
+        if (grid[rank][file] == 0) {
+          empty++;
+          continue;
+        }
+        if (empty != 0) fen += (char)('0' + empty);
+        empty = 0;
+        fen += grid[rank][file];
+      }
+      if (empty != 0) fen += (char)('0' + empty);
+      fen += rank == 0 ? " w - - 0 1" : "/";
+    }
+    auto board = board_after(fen.c_str());
+    eval_terms_t t;
+    eval_position_terms(test_eval(), board.get(), &t);
+    ASSERT_FALSE(t.dead_draw) << fen;
+    EXPECT_EQ(t.pattern_opening, a.opening) << a.men << ": " << fen;
+    EXPECT_EQ(t.pattern_endgame, a.endgame) << a.men << ": " << fen;
+  }
+}
+
 TEST(Eval, RookOnOwnPawnFileKeepsItsSeventhRankBonus) {
   // Rook a7 sees 12 squares; -10 for its own a2 pawn, +20/+40 on the 7th.
   auto board = board_after("4k3/R7/8/8/8/8/P7/4K3 w - - 0 1");
@@ -236,6 +328,11 @@ TEST(Eval, PassedPawnFreeValue) {
       {"rook pawn escorted from the next file", "8/4k1K1/7P/8/8/8/8/8 b - - 0 1", 920 - 5 * 1 + 20 * 3},
       {"rook pawn with its king in front: no escort", "8/4k2K/7P/8/8/8/8/8 b - - 0 1", 120 - 5 * 0 + 20 * 3},
       {"no escort while the enemy keeps a piece", "8/3k2K1/5P2/8/8/8/8/n7 w - - 0 1", 180 - 5 * 1 + 20 * 2},
+      // The exchange of the step: a rook behind the pawn takes on f7 once
+      // f6 is empty; a knight takes; a knight taking a defended pawn loses.
+      {"rook behind the pawn", "8/8/5P2/8/8/8/7K/k4r2 w - - 0 1", 120 - 5 * 5 + 20 * 6},
+      {"knight takes the step", "7n/8/5P2/8/8/8/7K/k7 w - - 0 1", 120 - 5 * 5 + 20 * 6},
+      {"knight against a defended step", "4K2n/8/5P2/8/8/8/8/k7 w - - 0 1", 180 - 5 * 1 + 20 * 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -182,10 +182,9 @@ TEST(PawnTable, KingShelterFollowsTheKingAndTheStructure) {
   int previous = -1;
   for (const char* fen : fens) {
     board_from_fen(board.get(), fen);
-    pawn_entry_t probed;
-    pawn_probe(&table, &probed, board.get());
+    pawn_entry_t* slot = pawn_find(&table, board.get());
     for (int c = WHITE; c <= BLACK; c++) {
-      EXPECT_EQ(pawn_king_shelter(&table, board.get(), c),
+      EXPECT_EQ(pawn_king_shelter(slot, board.get(), c),
                 pawn_shelter(board.get(), board_king_square(board.get(), c), c))
           << fen << " colour " << c;
     }
