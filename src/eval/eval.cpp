@@ -308,7 +308,7 @@ struct eval_passed_t {
           f = 120;
         } else {
           exchange_used = true;
-          f = see_capture(move_make(sq, front), board) < 0 ? 120 : 180;
+          f = see_capture_is_losing(move_make(sq, front), board) ? 120 : 180;
         }
       }
 

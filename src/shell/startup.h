@@ -8,9 +8,8 @@
 #include "search/context.h"
 #include "search/hash.h"
 
-// option_init, then the tables the compiler cannot build (the evaluation's
-// king-zone lists and processor checks), and the book closed. Once per
-// process, before any record.
+// option_init, then the evaluation's processor check (which counting path
+// it takes), and the book closed. Once per process, before any record.
 void startup_tables();
 // The five weights the options give now.
 eval_weights_t startup_weights();

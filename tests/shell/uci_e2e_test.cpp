@@ -474,6 +474,11 @@ TEST_F(Uci, InfiniteSearchAnswersCommandsAndWaitsForStop) {
   engine.send("position startpos");
   vector<string> more = read_for(engine, 300);
   lines.insert(lines.end(), more.begin(), more.end());
+  // A root move may run on well past the first second; the first root-move
+  // line comes when the next one starts.
+  bool reported = false;
+  for (const string& l : lines) reported = reported || l.rfind("info currmove", 0) == 0;
+  if (!reported) ASSERT_TRUE(engine.read_until("info currmove", &lines)) << "no root-move line";
   ASSERT_FALSE(has_bestmove(lines)) << "bestmove before stop";
 
   auto stop_sent = std::chrono::steady_clock::now();
