@@ -1,7 +1,6 @@
 #include "search/hash.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "base/memory.h"
@@ -86,7 +85,10 @@ void hash_clear(hash_table_t* table) {
   // The empty entry as one 16-byte vector kept in a register and stored over
   // the whole array: the clear runs at memory speed.
   typedef uint64_t entry_vector_t __attribute__((vector_size(16), aligned(1)));
-  constexpr auto words = std::bit_cast<std::array<uint64_t, 2>>(hash_empty_entry);
+  // Copied rather than bit-cast: the browser build's library lacks std::bit_cast.
+  static_assert(sizeof(hash_empty_entry) == 16, "one entry is two words");
+  std::array<uint64_t, 2> words;
+  std::memcpy(words.data(), &hash_empty_entry, sizeof(words));
   const entry_vector_t empty = {words[0], words[1]};
   entry_vector_t* out = (entry_vector_t*)table->entries;
   entry_vector_t* const end = out + table->entry_count;
