@@ -172,10 +172,14 @@ template <bool update>
 }
 
 // Castling is rare: out of line, the rook's move does not weigh on the
-// registers of every other make.
+// registers of every other make. kKeyed: the rook's keys still go in.
+template <bool kKeyed>
 [[gnu::noinline]] void make_castle_rook(board_t* board, int king_to, int colour) {
   const castle_rook_t& r = castle_rook[king_to];
-  if (r.from != 0) shift_piece<true>(board, r.from, r.to, ROOK_FLAG | colour_flag(colour));
+  if (r.from == 0) return;
+  int rook = ROOK_FLAG | colour_flag(colour);
+  shift_piece<true>(board, r.from, r.to, rook);
+  if constexpr (kKeyed) board->hash_key ^= key_piece_square(rook, r.from) ^ key_piece_square(rook, r.to);
 }
 
 inline void restore_state(board_t* board, const undo_record_t* u) {
@@ -286,15 +290,22 @@ struct move_facts_t {
   put_piece<false>(board, move_from(m), pawn_of_colour[u->side_to_move], u->pawn_pos);
 }
 
-// kKeyGiven: the caller computed the key already (board_move_key).
+// kKeyGiven: the caller computed the key already (board_move_key). Otherwise
+// the key is gathered in a register alongside the board work, so the two
+// share their table indices and no fact has to outlive the save.
 template <bool kKeyGiven>
 [[gnu::always_inline]] inline void make_move(board_t* board, int m, undo_record_t* u, uint64_t key) {
   const move_facts_t f = move_facts(board, m);
-  if constexpr (!kKeyGiven) key = move_key(board, m, f);
   int w = board->side_to_move;
   int from = f.from;
   int to = f.to;
   int p = f.piece;
+
+  if constexpr (!kKeyGiven) {
+    key = board->hash_key ^ key_random[KEY_TURN] ^ key_castling_table[board->castling ^ f.rights];
+    if (board->en_passant != 0) key ^= key_en_passant(board->en_passant);
+    if (f.en_passant != 0) key ^= key_en_passant(to);
+  }
 
   save_state(board, u);
   u->captured = false;
@@ -302,13 +313,13 @@ template <bool kKeyGiven>
   if (board->history_size >= HISTORY_SIZE) board_compact_history(board);
   board->history[board->history_size++] = board->hash_key;
 
-  board->hash_key = key;
   board->side_to_move = w ^ 1;
   board->castling = f.rights;
   board->en_passant = f.en_passant;
   board->halfmove_clock = piece_is_pawn(p) ? 0 : board->halfmove_clock + 1;
 
   if (f.victim != EMPTY) {
+    if constexpr (!kKeyGiven) key ^= key_piece_square(f.victim, f.capture_square);
     u->captured = true;
     u->capture_square = f.capture_square;
     u->capture_piece = f.victim;
@@ -318,13 +329,17 @@ template <bool kKeyGiven>
   }
 
   if (move_is_promotion(m)) {
+    if constexpr (!kKeyGiven) key ^= key_piece_square(p, from) ^ key_piece_square(move_promote_piece(m), to);
+    board->hash_key = key;
     make_promotion(board, m, u);
     return;
   }
 
+  if constexpr (!kKeyGiven) key ^= key_piece_square(p, from) ^ key_piece_square(p, to);
+  board->hash_key = key;
   shift_piece<true>(board, from, to, p);
 
-  if (move_is_castle(m)) make_castle_rook(board, to, w);
+  if (move_is_castle(m)) make_castle_rook<!kKeyGiven>(board, to, w);
 }
 
 // A build with ZORVEK_BOARD_CHECK recomputes every derived field after each
