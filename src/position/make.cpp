@@ -89,12 +89,11 @@ void board_compact_history(board_t* board) {
   board->history_size = HISTORY_KEEP;
 }
 
+// The list, set and count side of a removal, the square itself left alone;
+// n is the man's index in its list.
 template <bool update>
-inline void remove_piece(board_t* board, int s, int p) {
+inline void unlist_piece(board_t* board, int s, int p, int n) {
   int c = piece_colour(p);
-  int n = board->list_index[s];
-  board->squares[s] = EMPTY;
-  board->list_index[s] = -1;
   bool pawn = piece_is_pawn(p);
   int* list = pawn ? board->pawn_list[c] : board->piece_list[c];
   int count = --(pawn ? board->pawn_count : board->piece_count)[c];
@@ -115,6 +114,20 @@ inline void remove_piece(board_t* board, int s, int p) {
     board_add_terms(board, s, p, index12, -1);
     board->material_hash_key ^= key_material_term(index12, remaining);
   }
+}
+
+template <bool update>
+inline void remove_piece(board_t* board, int s, int p) {
+  int n = board->list_index[s];
+  board->squares[s] = EMPTY;
+  board->list_index[s] = -1;
+  unlist_piece<update>(board, s, p, n);
+}
+
+// A capture's victim goes after the mover has landed, as the make's last
+// call: nothing of the make has to live across it.
+[[gnu::noinline]] void take_victim(board_t* board, int s, int p, int n) {
+  unlist_piece<true>(board, s, p, n);
 }
 
 template <bool update>
@@ -172,10 +185,14 @@ template <bool update>
 }
 
 // Castling is rare: out of line, the rook's move does not weigh on the
-// registers of every other make.
+// registers of every other make. kKeyed: the rook's keys still go in.
+template <bool kKeyed>
 [[gnu::noinline]] void make_castle_rook(board_t* board, int king_to, int colour) {
   const castle_rook_t& r = castle_rook[king_to];
-  if (r.from != 0) shift_piece<true>(board, r.from, r.to, ROOK_FLAG | colour_flag(colour));
+  if (r.from == 0) return;
+  int rook = ROOK_FLAG | colour_flag(colour);
+  shift_piece<true>(board, r.from, r.to, rook);
+  if constexpr (kKeyed) board->hash_key ^= key_piece_square(rook, r.from) ^ key_piece_square(rook, r.to);
 }
 
 inline void restore_state(board_t* board, const undo_record_t* u) {
@@ -265,11 +282,20 @@ struct move_facts_t {
   return k;
 }
 
-// Promotions are rare too, and out of line for the same reason as castling.
-[[gnu::noinline]] void make_promotion(board_t* board, int m, undo_record_t* u) {
+// Promotions are rare too, and out of line for the same reason as castling;
+// a capturing one takes its victim first.
+[[gnu::noinline]] void make_promotion(board_t* board, int m, undo_record_t* u, int victim) {
   int w = u->side_to_move;
   int from = move_from(m);
   int to = move_to(m);
+  if (victim != EMPTY) {
+    u->captured = true;
+    u->capture_square = to;
+    u->capture_piece = victim;
+    u->capture_pos = board->list_index[to];
+    remove_piece<true>(board, to, victim);
+    board->halfmove_clock = 0;
+  }
   u->pawn_pos = board->list_index[from];
   remove_piece<true>(board, from, pawn_of_colour[w]);
   int q = move_promote_piece(m);
@@ -286,45 +312,69 @@ struct move_facts_t {
   put_piece<false>(board, move_from(m), pawn_of_colour[u->side_to_move], u->pawn_pos);
 }
 
-// kKeyGiven: the caller computed the key already (board_move_key).
+// kKeyGiven: the caller computed the key already (board_move_key). Otherwise
+// the key is gathered in a register alongside the board work, so the two
+// share their table indices and no fact has to outlive the save. The mover
+// lands before the victim leaves, so the common paths end in at most one call.
 template <bool kKeyGiven>
 [[gnu::always_inline]] inline void make_move(board_t* board, int m, undo_record_t* u, uint64_t key) {
+  if (board->history_size >= HISTORY_SIZE) board_compact_history(board);
+
   const move_facts_t f = move_facts(board, m);
-  if constexpr (!kKeyGiven) key = move_key(board, m, f);
   int w = board->side_to_move;
   int from = f.from;
   int to = f.to;
   int p = f.piece;
 
+  if constexpr (!kKeyGiven) {
+    key = board->hash_key ^ key_random[KEY_TURN] ^ key_castling_table[board->castling ^ f.rights];
+    if (board->en_passant != 0) key ^= key_en_passant(board->en_passant);
+    if (f.en_passant != 0) key ^= key_en_passant(to);
+  }
+
   save_state(board, u);
   u->captured = false;
-
-  if (board->history_size >= HISTORY_SIZE) board_compact_history(board);
   board->history[board->history_size++] = board->hash_key;
 
-  board->hash_key = key;
   board->side_to_move = w ^ 1;
   board->castling = f.rights;
   board->en_passant = f.en_passant;
   board->halfmove_clock = piece_is_pawn(p) ? 0 : board->halfmove_clock + 1;
 
+  if (move_is_promotion(m)) {
+    if constexpr (!kKeyGiven) {
+      if (f.victim != EMPTY) key ^= key_piece_square(f.victim, to);
+      key ^= key_piece_square(p, from) ^ key_piece_square(move_promote_piece(m), to);
+    }
+    board->hash_key = key;
+    make_promotion(board, m, u, f.victim);
+    return;
+  }
+
+  int capture_pos = 0;
+  if (f.victim != EMPTY) {
+    if constexpr (!kKeyGiven) key ^= key_piece_square(f.victim, f.capture_square);
+    capture_pos = board->list_index[f.capture_square];
+  }
+  if constexpr (!kKeyGiven) key ^= key_piece_square(p, from) ^ key_piece_square(p, to);
+  board->hash_key = key;
+  shift_piece<true>(board, from, to, p);
+
   if (f.victim != EMPTY) {
     u->captured = true;
     u->capture_square = f.capture_square;
     u->capture_piece = f.victim;
-    u->capture_pos = board->list_index[f.capture_square];
-    remove_piece<true>(board, f.capture_square, f.victim);
+    u->capture_pos = capture_pos;
     board->halfmove_clock = 0;
-  }
-
-  if (move_is_promotion(m)) {
-    make_promotion(board, m, u);
+    if (move_is_en_passant(m)) {
+      board->squares[f.capture_square] = EMPTY;
+      board->list_index[f.capture_square] = -1;
+    }
+    take_victim(board, f.capture_square, f.victim, capture_pos);
     return;
   }
 
-  shift_piece<true>(board, from, to, p);
-
-  if (move_is_castle(m)) make_castle_rook(board, to, w);
+  if (move_is_castle(m)) make_castle_rook<!kKeyGiven>(board, to, w);
 }
 
 // A build with ZORVEK_BOARD_CHECK recomputes every derived field after each
