@@ -89,6 +89,12 @@ template <gen_kind_t kind, bool kExtracted = false>
       int code = sq[f];
       int i = square_to_64[f];
       uint64_t targets = piece_attacks_by<kExtracted>(code, i, board->occupied) & enemies;
+      if (targets == 0) continue;
+      // One capture has no order to keep: the common case skips the rays.
+      if ((targets & (targets - 1)) == 0) {
+        move_list_add(list, move_make(f, square_from_64[set_first(targets)]));
+        continue;
+      }
       const int* inc = piece_increments[code];
       if (piece_is_slider(code)) {
         for (; targets != 0; inc++) {
