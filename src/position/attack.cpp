@@ -169,6 +169,7 @@ inline int find_checkers(const board_t* board, check_info_t* info) {
     }
   }
   info->pinned = pinned;
+  if (checkers == 0) return n;
   for (const int* p = board->piece_list[o] + 1; *p != 0 && checkers != 0 && n < most; p++) {
     int f = *p;
     uint64_t bit = square_bit(f);
