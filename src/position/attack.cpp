@@ -135,24 +135,27 @@ inline int find_checkers(const board_t* board, check_info_t* info) {
   int c = board->side_to_move;
   int o = c ^ 1;
   int k = board->piece_list[c][0];
-  int pawn = pawn_of_colour[o];
-  int behind = k - pawn_step[o];
-  int n = 0;
-  if (sq[behind + 1] == pawn) {
-    info->checker_square[n] = behind + 1;
-    info->checker_step[n] = 0;
-    n++;
-  }
-  if (sq[behind - 1] == pawn) {
-    info->checker_square[n] = behind - 1;
-    info->checker_step[n] = 0;
-    n++;
-  }
-  // The sets find the checkers; the piece list then gives their order. A
-  // slider on a line with the king checks with nothing between and pins
-  // with exactly one man between, when that man is ours.
   int i = square_to_64[k];
   const uint64_t* kinds = board->kind_set;
+  int n = 0;
+  // The set says whether a pawn checks; the squares then give the order.
+  if ((pawn_attack_mask[c][i] & kinds[WHITE_PAWN_12 + o]) != 0) {
+    int pawn = pawn_of_colour[o];
+    int behind = k - pawn_step[o];
+    if (sq[behind + 1] == pawn) {
+      info->checker_square[n] = behind + 1;
+      info->checker_step[n] = 0;
+      n++;
+    }
+    if (sq[behind - 1] == pawn) {
+      info->checker_square[n] = behind - 1;
+      info->checker_step[n] = 0;
+      n++;
+    }
+  }
+  // The sets find the other checkers; the piece list then gives their
+  // order. A slider on a line with the king checks with nothing between and
+  // pins with exactly one man between, when that man is ours.
   uint64_t checkers =
       (knight_mask[i] & kinds[WHITE_KNIGHT_12 + o]) | (king_mask[i] & kinds[WHITE_KING_12 + o]);
   uint64_t queens = kinds[WHITE_QUEEN_12 + o];
@@ -169,6 +172,7 @@ inline int find_checkers(const board_t* board, check_info_t* info) {
     }
   }
   info->pinned = pinned;
+  if (checkers == 0) return n;
   for (const int* p = board->piece_list[o] + 1; *p != 0 && checkers != 0 && n < most; p++) {
     int f = *p;
     uint64_t bit = square_bit(f);

@@ -89,6 +89,12 @@ template <gen_kind_t kind, bool kExtracted = false>
       int code = sq[f];
       int i = square_to_64[f];
       uint64_t targets = piece_attacks_by<kExtracted>(code, i, board->occupied) & enemies;
+      if (targets == 0) continue;
+      // One capture has no order to keep: the common case skips the rays.
+      if ((targets & (targets - 1)) == 0) {
+        move_list_add(list, move_make(f, square_from_64[set_first(targets)]));
+        continue;
+      }
       const int* inc = piece_increments[code];
       if (piece_is_slider(code)) {
         for (; targets != 0; inc++) {
@@ -108,7 +114,16 @@ template <gen_kind_t kind, bool kExtracted = false>
     }
   }
 
-  for (const int* p = board->pawn_list[w]; *p != 0; p++) {
+  // Captures alone: most often no pawn can take and none stands on the
+  // seventh rank, which the sets tell (a superset is enough) without the list.
+  bool pawns_can_act = true;
+  if constexpr (!quiet) {
+    uint64_t pawns = board->kind_set[WHITE_PAWN_12 + w];
+    uint64_t reach = w == WHITE ? (pawns << 7) | (pawns << 9) : (pawns >> 7) | (pawns >> 9);
+    uint64_t seventh = w == WHITE ? 0x00ff000000000000ull : 0x000000000000ff00ull;
+    pawns_can_act = ((reach & board->colour_set[w ^ 1]) | (pawns & seventh)) != 0;
+  }
+  for (const int* p = board->pawn_list[w]; pawns_can_act && *p != 0; p++) {
     int f = *p;
     int t = f + step;
     if constexpr (tactical) {

@@ -43,15 +43,23 @@ bool move_is_legal_with_pins(int m, const board_t* board, uint64_t pinned) {
   return (pinned & square_bit(from)) == 0 || pinned_move_keeps_line(from, to, board);
 }
 
+namespace {
+
+// The hundredth half-move draws unless it is mate; kept out of line so the
+// repetition scan, run at every node, needs no stack frame.
+[[gnu::noinline]] bool fifty_move_draw(const board_t* board) {
+  check_info_t info;
+  attack_check_info(board, &info);
+  if (info.checker_count == 0) return true;
+  return gen_escape_exists(board, &info);
+}
+
+}  // namespace
+
 bool board_draw_by_rule(const board_t* board) {
   int n = board->halfmove_clock;
   if (n > 100) return true;
-  if (n == 100) {
-    check_info_t info;
-    attack_check_info(board, &info);
-    if (info.checker_count == 0) return true;
-    return gen_escape_exists(board, &info);
-  }
+  if (n == 100) return fifty_move_draw(board);
   if (n <= 3) return false;
   const uint64_t* h = board->history + board->history_size;
   for (int d = 4; d <= n; d += 2) {
