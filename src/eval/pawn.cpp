@@ -72,7 +72,11 @@ constexpr std::array<int, 256> highest_rank = pawn_rank_tables.highest_rank;
 constexpr std::array<int, 256> rank_count = pawn_rank_tables.rank_count;
 constexpr std::array<int, 256> rank_mirror = pawn_rank_tables.rank_mirror;
 
-int pawn_shelter(const board_t* board, int square, int colour) {
+namespace {
+
+// Inlined where the square is a constant (the castling targets), which
+// folds the rank and file lookups away.
+[[gnu::always_inline]] inline int pawn_shelter_at(const board_t* board, int square, int colour) {
   int at_or_above = ranks_at_or_above[square_relative_rank(square, colour)];
   int f = square_file(square);
   const int* own = board->pawn_file_bits[colour];
@@ -84,6 +88,12 @@ int pawn_shelter(const board_t* board, int square, int colour) {
   // An intact wall is still charged one pawn step's worth.
   if (shelter == 0) shelter = 11;
   return shelter + storm;
+}
+
+}  // namespace
+
+int pawn_shelter(const board_t* board, int square, int colour) {
+  return pawn_shelter_at(board, square, colour);
 }
 
 void pawn_probe(pawn_table_t* table, pawn_entry_t* out, const board_t* board) {
@@ -179,8 +189,8 @@ void pawn_analyse(pawn_entry_t* out, const board_t* board) {
     out->lone_file_square[c] = (uint8_t)square_make(f, high);
   }
 
-  for (int c = 0; c < 2; c++) {
-    out->castle_shelter[c][0] = (int16_t)pawn_shelter(board, c == WHITE ? G1 : G8, c);
-    out->castle_shelter[c][1] = (int16_t)pawn_shelter(board, c == WHITE ? B1 : B8, c);
-  }
+  out->castle_shelter[WHITE][0] = (int16_t)pawn_shelter_at(board, G1, WHITE);
+  out->castle_shelter[WHITE][1] = (int16_t)pawn_shelter_at(board, B1, WHITE);
+  out->castle_shelter[BLACK][0] = (int16_t)pawn_shelter_at(board, G8, BLACK);
+  out->castle_shelter[BLACK][1] = (int16_t)pawn_shelter_at(board, B8, BLACK);
 }
