@@ -102,13 +102,14 @@ int see_exchange(int move, const board_t* board) {
   see_collect_attackers(&lists[defender], board, to, defender);
   if (lists[defender].count == 0) return g;
 
+  // The defender takes the piece (worth v) with its cheapest man, worth a;
+  // our best answer can win back at most a, so the defender keeps at least
+  // v - a. That holds off the back ranks, where no recapture promotes (a king
+  // taken on the square loses more still).
+  int a = piece_value[board->squares[lists[defender].squares[lists[defender].count - 1]]];
+  bool bounded = !square_is_back_rank(to);
   if constexpr (kSignOnly) {
-    // The defender takes the piece (worth v) with its cheapest man, worth
-    // a; our best answer can win back at most a, so the defender keeps at
-    // least v - a. That holds off the back ranks, where no recapture
-    // promotes (a king taken on the square loses more still).
-    int a = piece_value[board->squares[lists[defender].squares[lists[defender].count - 1]]];
-    if (!square_is_back_rank(to) && g - v + a < 0) return -1;
+    if (bounded && g - v + a < 0) return -1;
   }
 
   attacker_list_t* own = &lists[attacker];
@@ -118,6 +119,23 @@ int see_exchange(int move, const board_t* board) {
       for (int j = i; j < own->count - 1; j++) own->squares[j] = own->squares[j + 1];
       own->count--;
       break;
+    }
+  }
+  if constexpr (kSignOnly) {
+    if (bounded && own->count == 0) {
+      // Most often nothing of ours answers the defender's capture, and then
+      // it keeps v, unless that capture uncovers a slider of ours.
+      int s = lists[defender].squares[lists[defender].count - 1];
+      int d = attack_delta_line_step(to - s);
+      if (d == 0) return g - v;
+      int p = board->squares[ray_blocker(board->occupied, s, direction_of_step(-d))];
+      if ((p & attack_step_mask(d)) == 0 || piece_colour(p) != attacker) return g - v;
+    } else if (bounded) {
+      // Our cheapest answer, worth a2 (an x-ray can only make it cheaper),
+      // wins at least a - a2, so the defender's first capture gains it at
+      // most v - a + a2.
+      int a2 = piece_value[board->squares[own->squares[own->count - 1]]];
+      if (g - v + a - a2 >= 0) return 0;
     }
   }
   return g - see_recapture(lists, board, defender, to, v);

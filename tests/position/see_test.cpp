@@ -39,6 +39,10 @@ const see_case_t see_cases[] = {
     // The rook behind the defending rook joins once that one has recaptured.
     {"XrayBehindADefender", "3r3k/3r4/8/3n4/8/2N5/8/3R3K w - - 0 1", "d1d5", 0},
     {"NoXrayBehindTheDefender", "7k/3r4/8/3n4/8/2N5/8/3R3K w - - 0 1", "d1d5", 325},
+    // Nothing of ours attacks after the rook, but the defender's capture
+    // uncovers our queen.
+    {"OurXrayBehindTheDefender", "3Q4/3r4/7k/R2p4/8/8/8/7K w - - 0 1", "a5d5", 100},
+    {"NothingAnswersTheDefender", "8/3r4/7k/R2p4/8/8/8/7K w - - 0 1", "a5d5", -400},
     // A pawn that recaptures on the last rank counts as a queen.
     {"PawnRecapturesWithPromotion", "2B4k/1P6/8/8/8/7q/8/K7 b - - 0 1", "h3c8", 325 - 1900},
     // Our pawn's answer promotes: the first recapture alone does not settle it.
