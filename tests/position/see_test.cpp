@@ -132,4 +132,19 @@ TEST(SeeAttackers, OrderedByCodeGreatestFirst) {
   EXPECT_EQ(list.count, 0);
 }
 
+// A moved piece keeps its place in the list, so equal attackers need not
+// come out in square order.
+TEST(SeeAttackers, EqualPiecesKeepListOrderAfterAMove) {
+  board_t board;
+  board_from_fen(&board, "4k3/8/8/8/8/2N5/N7/4K3 w - - 0 1");
+  undo_record_t undo;
+  board_make_move(&board, move_from_text("a2b4", &board), &undo);
+  attacker_list_t list;
+  list.count = 0;
+  see_collect_attackers(&list, &board, D5, WHITE);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.squares[0], B4);
+  EXPECT_EQ(list.squares[1], C3);
+}
+
 }  // namespace
