@@ -50,20 +50,24 @@ inline int picker_first_best(const move_list_t* list) {
   return best;
 }
 
-// The quiet moves in the stable sort's order. Those without history, mostly
-// the greater part, share the lowest value and keep generation order behind
-// all others; only the others need sorting.
-void picker_sort_quiet(move_list_t* list) {
+// The quiet moves scored by history and in the stable sort's order. Those
+// without history, mostly the greater part, share the lowest value and keep
+// generation order behind all others; only the others need sorting.
+void picker_sort_quiet(move_list_t* list, const board_t* board, const uint16_t* history) {
   uint16_t rest[MOVE_LIST_SIZE];
+  const int* sq = board->squares;
   int n = 0, r = 0;
   for (int i = 0; i < list->size; i++) {
-    if (list->value[i] == SCORE_QUIET) {
-      rest[r++] = list->move[i];
-    } else {
-      list->move[n] = list->move[i];
-      list->value[n] = list->value[i];
-      n++;
-    }
+    // A quiet move's low bits are its 64-square target, the history's column.
+    int m = list->move[i];
+    int h = history[piece_to_12[sq[move_from(m)]] * 64 + (m & 63)];
+    // Both places are written and one count advances: which one is a coin
+    // toss for the branch predictor.
+    rest[r] = (uint16_t)m;
+    list->move[n] = (uint16_t)m;
+    list->value[n] = (int16_t)(h + SCORE_QUIET);
+    r += h == 0;
+    n += h != 0;
   }
   int size = list->size;
   list->size = n;
@@ -99,12 +103,7 @@ void picker_fill(move_picker_t* p, int phase) {
       break;
     case PHASE_QUIET:
       gen_quiet(list, board);
-      if (list->size >= 2) {
-        for (int i = 0; i < list->size; i++) {
-          list->value[i] = (int16_t)(p->history[history_index(list->move[i], board)] + SCORE_QUIET);
-        }
-        picker_sort_quiet(list);
-      }
+      if (list->size >= 2) picker_sort_quiet(list, board, p->history);
       break;
     case PHASE_BAD_CAPTURES:
       move_list_copy(list, &p->deferred);

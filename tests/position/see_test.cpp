@@ -39,6 +39,10 @@ const see_case_t see_cases[] = {
     // The rook behind the defending rook joins once that one has recaptured.
     {"XrayBehindADefender", "3r3k/3r4/8/3n4/8/2N5/8/3R3K w - - 0 1", "d1d5", 0},
     {"NoXrayBehindTheDefender", "7k/3r4/8/3n4/8/2N5/8/3R3K w - - 0 1", "d1d5", 325},
+    // Nothing of ours attacks after the rook, but the defender's capture
+    // uncovers our queen.
+    {"OurXrayBehindTheDefender", "3Q4/3r4/7k/R2p4/8/8/8/7K w - - 0 1", "a5d5", 100},
+    {"NothingAnswersTheDefender", "8/3r4/7k/R2p4/8/8/8/7K w - - 0 1", "a5d5", -400},
     // A pawn that recaptures on the last rank counts as a queen.
     {"PawnRecapturesWithPromotion", "2B4k/1P6/8/8/8/7q/8/K7 b - - 0 1", "h3c8", 325 - 1900},
     // Our pawn's answer promotes: the first recapture alone does not settle it.
@@ -126,6 +130,21 @@ TEST(SeeAttackers, OrderedByCodeGreatestFirst) {
   list.count = 0;
   see_collect_attackers(&list, &board, D5, BLACK);
   EXPECT_EQ(list.count, 0);
+}
+
+// A moved piece keeps its place in the list, so equal attackers need not
+// come out in square order.
+TEST(SeeAttackers, EqualPiecesKeepListOrderAfterAMove) {
+  board_t board;
+  board_from_fen(&board, "4k3/8/8/8/8/2N5/N7/4K3 w - - 0 1");
+  undo_record_t undo;
+  board_make_move(&board, move_from_text("a2b4", &board), &undo);
+  attacker_list_t list;
+  list.count = 0;
+  see_collect_attackers(&list, &board, D5, WHITE);
+  ASSERT_EQ(list.count, 2);
+  EXPECT_EQ(list.squares[0], B4);
+  EXPECT_EQ(list.squares[1], C3);
 }
 
 }  // namespace
