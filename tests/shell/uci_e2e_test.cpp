@@ -478,7 +478,9 @@ TEST_F(Uci, InfiniteSearchAnswersCommandsAndWaitsForStop) {
   // line comes when the next one starts.
   bool reported = false;
   for (const string& l : lines) reported = reported || l.rfind("info currmove", 0) == 0;
-  if (!reported) ASSERT_TRUE(engine.read_until("info currmove", &lines)) << "no root-move line";
+  if (!reported) {
+    ASSERT_TRUE(engine.read_until("info currmove", &lines)) << "no root-move line";
+  }
   ASSERT_FALSE(has_bestmove(lines)) << "bestmove before stop";
 
   auto stop_sent = std::chrono::steady_clock::now();
