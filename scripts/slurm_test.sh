@@ -44,7 +44,14 @@ started() {
   done
   fail "$name did not start"
 }
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+# Two free ports, both held open while chosen: two separate picks can be
+# handed the same port once the first socket closes.
+free_ports() {
+  python3 -c 'import socket
+a, b = socket.socket(), socket.socket()
+a.bind(("127.0.0.1", 0)); b.bind(("127.0.0.1", 0))
+print(a.getsockname()[1], b.getsockname()[1])'
+}
 
 # munge: a key of our own and a socket in the scratch folder.
 mkdir -p "$work/munge"
@@ -59,11 +66,12 @@ node="$(hostname -s)"
 cpus=$(nproc)
 [ "$cpus" -gt 4 ] && cpus=4
 mkdir -p "$work/state" "$work/spool" "$work/out"
+read -r ctld_port slurmd_port < <(free_ports)
 cat >"$work/slurm.conf" <<CONF
 ClusterName=zorvektest
 SlurmctldHost=$node(127.0.0.1)
-SlurmctldPort=$(free_port)
-SlurmdPort=$(free_port)
+SlurmctldPort=$ctld_port
+SlurmdPort=$slurmd_port
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
