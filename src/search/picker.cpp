@@ -55,12 +55,10 @@ inline int picker_first_best(const move_list_t* list) {
 // generation order behind all others; only the others need sorting.
 void picker_sort_quiet(move_list_t* list, const board_t* board, const uint16_t* history) {
   uint16_t rest[MOVE_LIST_SIZE];
-  const int* sq = board->squares;
   int n = 0, r = 0;
   for (int i = 0; i < list->size; i++) {
-    // A quiet move's low bits are its 64-square target, the history's column.
     int m = list->move[i];
-    int h = history[piece_to_12[sq[move_from(m)]] * 64 + (m & 63)];
+    int h = history[history_index(m, board)];
     // Both places are written and one count advances: which one is a coin
     // toss for the branch predictor.
     rest[r] = (uint16_t)m;

@@ -75,6 +75,7 @@ void picker_score_all(const search_context_t* ctx, move_list_t* list, const boar
 
 void history_best_move(search_context_t* ctx, int move, const board_t* board, int depth, int height);
 
+// A move's low six bits are its target's 64-square index, the column.
 inline int history_index(int move, const board_t* board) {
-  return piece_to_12[board->squares[move_from(move)]] * 64 + square_to_64[move_to(move)];
+  return piece_to_12[board->squares[move_from(move)]] * 64 + (move & 63);
 }
