@@ -187,65 +187,6 @@ void gen_all_legal_moves(move_list_t* list, const board_t* board) {
   list->size = n;
 }
 
-int gen_legal_move_count(const board_t* board) {
-  check_info_t info;
-  attack_check_info(board, &info);
-  move_list_t list;
-  if (info.checker_count != 0) {
-    gen_escapes_legal(&list, board, &info);
-    return list.size;
-  }
-  const int* sq = board->squares;
-  int w = board->side_to_move;
-  int o = w ^ 1;
-  int k = board->piece_list[w][0];
-  uint64_t occupied = board->occupied;
-  uint64_t open = ~board->colour_set[w];
-  uint64_t enemies = board->colour_set[o];
-  uint64_t pinned = attack_pinned_set(board, w);
-  int n = 0;
-
-  // A pinned man keeps only the targets on its line through the king.
-  auto targets_on_pin_line = [&](int f, uint64_t targets) {
-    int line = attack_delta_line_step(k - f);
-    int kept = 0;
-    for (; targets != 0; targets &= targets - 1) {
-      if (attack_delta_line_step(k - square_from_64[set_first(targets)]) == line) kept++;
-    }
-    return kept;
-  };
-
-  for (const int* p = board->piece_list[w] + 1; *p != 0; p++) {
-    int f = *p;
-    uint64_t targets = piece_attacks(sq[f], square_to_64[f], occupied) & open;
-    n += (pinned & square_bit(f)) != 0 ? targets_on_pin_line(f, targets) : set_count(targets);
-  }
-  // Out of check, the king's own square shields nothing it could step to.
-  for (uint64_t t = king_mask[square_to_64[k]] & open; t != 0; t &= t - 1) {
-    if (!attack_is_square_attacked(board, square_from_64[set_first(t)], o)) n++;
-  }
-
-  int step = pawn_step[w];
-  for (const int* p = board->pawn_list[w]; *p != 0; p++) {
-    int f = *p;
-    int t = f + step;
-    uint64_t targets = pawn_attack_mask[w][square_to_64[f]] & enemies;
-    if (sq[t] == EMPTY) {
-      targets |= square_bit(t);
-      if (square_relative_rank(f, w) == RANK_2 && sq[t + step] == EMPTY) targets |= square_bit(t + step);
-    }
-    int count = (pinned & square_bit(f)) != 0 ? targets_on_pin_line(f, targets) : set_count(targets);
-    n += square_is_back_rank(t) ? 4 * count : count;
-  }
-
-  // The rare moves keep their own tests.
-  list.size = 0;
-  gen_en_passant(&list, board);
-  gen_castling(&list, board);
-  for (int i = 0; i < list.size; i++) n += move_is_legal_with_pins(list.move[i], board, pinned);
-  return n;
-}
-
 namespace {
 
 bool move_is_plain_pseudo_legal(int m, const board_t* board, bool quiet) {

@@ -9,8 +9,6 @@ void gen_pseudo_moves(move_list_t* list, const board_t* board);
 void gen_tactical(move_list_t* list, const board_t* board);
 void gen_quiet(move_list_t* list, const board_t* board);
 void gen_all_legal_moves(move_list_t* list, const board_t* board);
-// The size of that list, counted from the sets without writing it.
-int gen_legal_move_count(const board_t* board);
 
 // Tests of a 16-bit move from outside the generators (a table move, a
 // killer): whether it is one the generators would give in this position.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "position/attack.h"
+#include "position/count.h"
 #include "position/fen.h"
 #include "position/gen.h"
 #include "position/make.h"
@@ -194,7 +195,7 @@ std::string analyse_game_jsonl(const analyse_game_t& game) {
           ",\"best\":\"" + move_to_uci(r.best) + "\",\"best_san\":" + json_quote(move_to_san(&board, r.best));
     } else {
       out += ",\"best\":null";
-      out += gen_legal_move_count(&board) == 0
+      out += count_legal_moves(&board) == 0
                  ? (board_in_check(&board) ? ",\"end\":\"checkmate\"" : ",\"end\":\"stalemate\"")
                  : "";
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "position/attack.h"
+#include "position/count.h"
 #include "position/gen.h"
 #include "position/make.h"
 #include "position/move.h"
@@ -232,7 +233,7 @@ std::string move_to_san(const board_t* board, int move) {
   board_copy(&after, board);
   undo_record_t undo;
   board_make_move(&after, move, &undo);
-  if (board_in_check(&after)) san += gen_legal_move_count(&after) == 0 ? '#' : '+';
+  if (board_in_check(&after)) san += count_legal_moves(&after) == 0 ? '#' : '+';
   return san;
 }
 

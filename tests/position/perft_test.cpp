@@ -57,12 +57,11 @@ std::vector<perft_case_t> load_perft_cases() {
 uint64_t perft(board_t* board, int depth) {
   move_list_t list;
   gen_all_legal_moves(&list, board);
-  // Both counters must agree with the list at every node of every tree
-  // here: the companion's perft counts its last ply with count_legal_moves.
-  int counted = gen_legal_move_count(board);
-  int by_sets = count_legal_moves(board);
-  if ((counted != list.size || by_sets != list.size) && !::testing::Test::HasFailure())
-    ADD_FAILURE() << "counters give " << counted << " and " << by_sets << ", list " << list.size;
+  // The companion's perft counts its last ply with the counter: it must
+  // agree with the list at every node of every tree here.
+  int counted = count_legal_moves(board);
+  if (counted != list.size && !::testing::Test::HasFailure())
+    ADD_FAILURE() << "counter gives " << counted << ", list " << list.size;
   if (depth == 1) return (uint64_t)list.size;
   uint64_t total = 0;
   for (int i = 0; i < list.size; i++) {
