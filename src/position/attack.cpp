@@ -94,20 +94,6 @@ bool attack_is_pinned(const board_t* board, int s, int c) {
   return (p & colour_flag(c ^ 1)) != 0 && (p & step_mask[d + 17]) != 0;
 }
 
-uint64_t attack_piece_attackers(const board_t* board, int s, int c) {
-  int i = square_to_64[s];
-  const uint64_t* kinds = board->kind_set;
-  uint64_t found = (knight_mask[i] & kinds[WHITE_KNIGHT_12 + c]) | (king_mask[i] & kinds[WHITE_KING_12 + c]);
-  uint64_t queens = kinds[WHITE_QUEEN_12 + c];
-  uint64_t sliders = (bishop_mask[i] & (kinds[WHITE_BISHOP_12 + c] | queens)) |
-                     (rook_mask[i] & (kinds[WHITE_ROOK_12 + c] | queens));
-  for (; sliders != 0; sliders &= sliders - 1) {
-    int f = set_first(sliders);
-    if ((between_mask[i][f] & board->occupied) == 0) found |= 1ull << f;
-  }
-  return found;
-}
-
 uint64_t attack_pinned_set(const board_t* board, int c) {
   int i = square_to_64[board->piece_list[c][0]];
   const uint64_t* kinds = board->kind_set;

@@ -35,8 +35,6 @@ bool attack_is_square_attacked_after(const board_t* board, int square, int colou
                                      int emptied_b, int filled);
 bool attack_line_is_empty(const board_t* board, int from, int to);
 bool attack_is_pinned(const board_t* board, int square, int colour);
-// The men of colour c other than pawns that attack square s.
-uint64_t attack_piece_attackers(const board_t* board, int square, int colour);
 // Every man of the colour that attack_is_pinned would call pinned, as a set.
 uint64_t attack_pinned_set(const board_t* board, int colour);
 void attack_check_info(const board_t* board, check_info_t* info);

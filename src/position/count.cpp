@@ -177,8 +177,8 @@ __attribute__((target("bmi2,popcnt"))) int count_extracted(const board_t* board)
   return count_for_side<true>(board);
 }
 
-// The filled tables mean the processor was probed and has BMI2.
-inline bool count_fast_ready() { return occupancy_extraction_ready() && __builtin_cpu_supports("popcnt"); }
+// The filled tables mean the processor was probed and has both instructions.
+inline bool count_fast_ready() { return occupancy_extraction_ready(); }
 #endif
 
 }  // namespace

@@ -173,12 +173,11 @@ void gen_all_legal_moves(move_list_t* list, const board_t* board) {
   }
   gen_pseudo_moves(list, board);
 
-  // The same verdicts as move_is_legal, with the pins found once for the
-  // whole list instead of once per move.
-  uint64_t pinned = attack_pinned_set(board, board->side_to_move);
+  // The same verdicts as move_is_legal, with the pins the check
+  // information found once for the whole list.
   int n = 0;
   for (int i = 0; i < list->size; i++) {
-    if (move_is_legal_with_pins(list->move[i], board, pinned)) {
+    if (move_is_legal_with_pins(list->move[i], board, info.pinned)) {
       list->move[n] = list->move[i];
       list->value[n] = list->value[i];
       n++;

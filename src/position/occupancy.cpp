@@ -154,7 +154,9 @@ std::atomic<bool> extraction_filled{false};
 
 void occupancy_extraction_init() {
   __builtin_cpu_init();
-  if (extraction_filled.load() || !__builtin_cpu_supports("bmi2")) return;
+  // Every caller of the extracted paths also counts by the instruction.
+  if (extraction_filled.load() || !__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt"))
+    return;
   extraction_table.assign(5248 + 102400, 0);
   uint16_t* next = extraction_table.data();
   static const int bishop_dirs[4] = {DIR_SOUTH_WEST, DIR_SOUTH_EAST, DIR_NORTH_WEST, DIR_NORTH_EAST};

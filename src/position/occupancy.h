@@ -112,8 +112,9 @@ struct extraction_square_t {
 extern extraction_square_t extraction_bishop[64];
 extern extraction_square_t extraction_rook[64];
 
-// Fills the tables when the processor has BMI2: once, at the first
-// evaluation state's allocation (eval_state_alloc), so start-up does not wait.
+// Fills the tables when the processor has BMI2 and a population count:
+// once, at the first evaluation state's allocation (eval_state_alloc), so
+// start-up does not wait.
 void occupancy_extraction_init();
 bool occupancy_extraction_ready();
 

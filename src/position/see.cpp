@@ -29,10 +29,6 @@ inline void see_add_xray(attacker_list_t lists[2], const board_t* board, int fro
   if ((p & attack_step_mask(d)) != 0) see_insert(&lists[piece_colour(p)], board, t);
 }
 
-}  // namespace
-
-namespace {
-
 // The men other than pawns, of both colours, that attack the square (a
 // 64-square index) directly.
 inline uint64_t see_piece_attackers(const board_t* board, int i) {
