@@ -72,9 +72,3 @@ inline Entry* entry_cache_find(entry_cache_t<Entry>* cache, uint64_t key, const 
   }
   return entry;
 }
-
-// The same, the caller getting a copy.
-template <typename Entry, void (*Analyse)(Entry*, const board_t*)>
-inline void entry_cache_probe(entry_cache_t<Entry>* cache, uint64_t key, Entry* out, const board_t* board) {
-  *out = *entry_cache_find<Entry, Analyse>(cache, key, board);
-}

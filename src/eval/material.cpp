@@ -112,10 +112,6 @@ int material_side_flags_of(const material_side_t& me, const material_side_t& opp
 
 }  // namespace
 
-void material_probe(material_table_t* table, material_entry_t* out, const board_t* board) {
-  entry_cache_probe<material_entry_t, material_analyse>(table, board->material_hash_key, out, board);
-}
-
 void material_analyse(material_entry_t* out, const board_t* board) {
   const int* kc = board->kind_count;
   material_side_t side[2];

@@ -64,7 +64,8 @@ struct material_entry_t {
   uint8_t filled;
 };
 
-static_assert(sizeof(material_entry_t) == 20, "a probe copies one small record");
+static_assert(sizeof(material_entry_t) == 20,
+              "the table's size is written out beside MATERIAL_TABLE_ENTRIES");
 
 // Indexed by the material key; one per search (in its evaluation state).
 using material_table_t = entry_cache_t<material_entry_t>;
@@ -81,8 +82,6 @@ inline int material_endgame(const material_entry_t* m, int weight) {
 }
 
 void material_analyse(material_entry_t* out, const board_t* board);
-// A copy of the board's entry (see material_find).
-void material_probe(material_table_t* table, material_entry_t* out, const board_t* board);
 // The table's slot for the board's material, analysed there on a miss.
 inline const material_entry_t* material_find(material_table_t* table, const board_t* board) {
   return entry_cache_find<material_entry_t, material_analyse>(table, board->material_hash_key, board);

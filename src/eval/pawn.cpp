@@ -96,10 +96,6 @@ int pawn_shelter(const board_t* board, int square, int colour) {
   return pawn_shelter_at(board, square, colour);
 }
 
-void pawn_probe(pawn_table_t* table, pawn_entry_t* out, const board_t* board) {
-  entry_cache_probe<pawn_entry_t, pawn_analyse>(table, board->pawn_hash_key, out, board);
-}
-
 void pawn_analyse(pawn_entry_t* out, const board_t* board) {
   int op[2] = {0, 0};
   int eg[2] = {0, 0};

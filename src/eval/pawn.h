@@ -70,8 +70,6 @@ static_assert(pawn_rank_bonus[RANK_4] == 26 && pawn_rank_bonus[RANK_7] == 256, "
 constexpr int storm_penalty[3] = {10, 30, 60};
 
 void pawn_analyse(pawn_entry_t* out, const board_t* board);
-// A copy of the board's entry (see pawn_find).
-void pawn_probe(pawn_table_t* table, pawn_entry_t* out, const board_t* board);
 // The table's slot for the board's pawn structure, analysed there on a miss.
 inline pawn_entry_t* pawn_find(pawn_table_t* table, const board_t* board) {
   return entry_cache_find<pawn_entry_t, pawn_analyse>(table, board->pawn_hash_key, board);

@@ -179,7 +179,7 @@ TEST(MaterialTable, ProbeReturnsAFreshAnalysis) {
       for (int pass = 0; pass < 2; pass++) {
         material_entry_t probed;
         material_entry_t fresh;
-        material_probe(&test_eval()->material, &probed, b);
+        probed = *material_find(&test_eval()->material, b);
         material_analyse(&fresh, b);
         ASSERT_EQ(probed.lock, (uint32_t)(b->material_hash_key >> 32));
         ASSERT_EQ(probed.kind, fresh.kind);

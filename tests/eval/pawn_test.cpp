@@ -107,7 +107,7 @@ TEST(PawnTable, ProbeReturnsAFreshAnalysis) {
       for (int pass = 0; pass < 2; pass++) {
         pawn_entry_t probed;
         pawn_entry_t fresh;
-        pawn_probe(&test_eval()->pawn, &probed, b);
+        probed = *pawn_find(&test_eval()->pawn, b);
         pawn_analyse(&fresh, b);
         ASSERT_EQ(probed.lock, (uint32_t)(b->pawn_hash_key >> 32));
         ASSERT_EQ(probed.unweighted_opening, fresh.unweighted_opening);
@@ -154,7 +154,7 @@ TEST(PawnTable, PawnlessKeyZeroIsAnalysedOnAFreshTable) {
   entry_cache_reset(&table);
   entry_cache_alloc(&table, PAWN_TABLE_ENTRIES);
   pawn_entry_t probed;
-  pawn_probe(&table, &probed, board.get());
+  probed = *pawn_find(&table, board.get());
   // No pawn shelters the bare castling squares: the full penalty, 144.
   EXPECT_EQ(probed.castle_shelter[WHITE][0], 144);
   EXPECT_EQ(probed.castle_shelter[BLACK][1], 144);

@@ -49,8 +49,8 @@ TEST_P(ScaleCases, Factors) {
   board_from_fen(board.get(), c.fen);
   material_entry_t m;
   pawn_entry_t p;
-  material_probe(&test_eval()->material, &m, board.get());
-  pawn_probe(&test_eval()->pawn, &p, board.get());
+  m = *material_find(&test_eval()->material, board.get());
+  p = *pawn_find(&test_eval()->pawn, board.get());
   int scale[2];
   eval_scale_factors(board.get(), &m, &p, scale);
   EXPECT_EQ(scale[WHITE], c.white) << c.fen;
@@ -181,8 +181,8 @@ void scale_of(const std::string& fen, int* kind, int scale[2]) {
   board_from_fen(board.get(), fen.c_str());
   material_entry_t m;
   pawn_entry_t p;
-  material_probe(&test_eval()->material, &m, board.get());
-  pawn_probe(&test_eval()->pawn, &p, board.get());
+  m = *material_find(&test_eval()->material, board.get());
+  p = *pawn_find(&test_eval()->pawn, board.get());
   *kind = m.kind;
   eval_scale_factors(board.get(), &m, &p, scale);
 }

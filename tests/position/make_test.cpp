@@ -73,9 +73,18 @@ class TreeWalk {
       const int m = list.move[i];
       path.push_back(m);
       undo_record_t u;
-      board_make_move(b, m, &u);
+      // The key a move will give, computed before it is made, and the make
+      // that is handed it, are written apart from the plain make: every
+      // other move goes through each.
+      const uint64_t key = board_move_key(b, m);
+      if (i % 2 == 0) {
+        board_make_move(b, m, &u);
+      } else {
+        board_make_move(b, m, &u, key);
+      }
       nodes++;
       ASSERT_EQ(board_fault(b), "") << "after " << where();
+      ASSERT_EQ(b->hash_key, key) << "the move's key ahead of it, at " << where();
       ASSERT_EQ(b->history_size, snapshot.history_size + 1) << where();
       ASSERT_EQ(b->history[b->history_size - 1], snapshot.hash_key) << where();
       const bool resets = piece_is_pawn(snapshot.squares[move_from(m)]) || move_is_en_passant(m) ||
