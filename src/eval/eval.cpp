@@ -31,32 +31,11 @@ constexpr int EVAL_LIMIT = VALUE_MATE_THRESHOLD;
 enum eval_path_t { PATH_PORTABLE, PATH_POPCNT, PATH_EXTRACTED };
 eval_path_t eval_path;
 
+// What the occupancy helpers take for a path.
 template <int kPath>
-[[gnu::always_inline]] inline int eval_count(uint64_t set) {
-  if constexpr (kPath == PATH_PORTABLE) {
-    return set_count(set);
-  } else {
-    return __builtin_popcountll(set);
-  }
-}
-
-// A slider's reach on the build's lines or by bit extraction: the same set
-// either way.
+constexpr bool kCountInstruction = kPath != PATH_PORTABLE;
 template <int kPath>
-[[gnu::always_inline]] inline uint64_t eval_bishop_reach(uint64_t occupied, int i) {
-#if defined(ZORVEK_EXTRACTION)
-  if constexpr (kPath == PATH_EXTRACTED) return bishop_attacks_extracted(occupied, i);
-#endif
-  return bishop_attacks(occupied, i);
-}
-
-template <int kPath>
-[[gnu::always_inline]] inline uint64_t eval_rook_reach(uint64_t occupied, int i) {
-#if defined(ZORVEK_EXTRACTION)
-  if constexpr (kPath == PATH_EXTRACTED) return rook_attacks_extracted(occupied, i);
-#endif
-  return rook_attacks(occupied, i);
-}
+constexpr bool kExtractedReach = kPath == PATH_EXTRACTED;
 
 // One colour's piece activity sums, and the pieces of it that reach the
 // enemy king's zone with the sum of their units.
@@ -113,8 +92,6 @@ inline bool eval_seventh_rank_target(const board_t* board, const pawn_entry_t* p
          square_relative_rank(board_king_square(board, c ^ 1), c) == RANK_8;
 }
 
-constexpr uint64_t FILE_A_SET = 0x0101010101010101ull;
-
 // Mobility and rook and queen placement of one colour; the same pass over
 // its pieces counts those reaching the enemy king's zone when that king's
 // safety is evaluated. Each kind by its set: every term here is a sum, so
@@ -139,15 +116,15 @@ template <int kColour, int kPath>
 
   for (uint64_t set = kinds[WHITE_KNIGHT_12 + c]; set != 0; set &= set - 1) {
     int i = set_first(set);
-    int count = eval_count<kPath>(knight_mask[i] & reachable);
+    int count = set_count_by<kCountInstruction<kPath>>(knight_mask[i] & reachable);
     side.op += 4 * (count - 4);
     side.eg += 4 * (count - 4);
     eval_zone_note<0>(i, enemy_king, knight_mask[i], zone_squares, &side);
   }
   for (uint64_t set = kinds[WHITE_BISHOP_12 + c]; set != 0; set &= set - 1) {
     int i = set_first(set);
-    uint64_t attacks = eval_bishop_reach<kPath>(occupied, i);
-    int count = eval_count<kPath>(attacks & reachable);
+    uint64_t attacks = bishop_attacks_by<kExtractedReach<kPath>>(occupied, i);
+    int count = set_count_by<kCountInstruction<kPath>>(attacks & reachable);
     side.op += 5 * (count - 6);
     side.eg += 5 * (count - 6);
     eval_zone_note<1>(i, enemy_king, attacks, zone_squares, &side);
@@ -159,8 +136,8 @@ template <int kColour, int kPath>
     int enemy_king_file = square_file(enemy_king) - FILE_A;
     for (uint64_t set = rooks; set != 0; set &= set - 1) {
       int i = set_first(set);
-      uint64_t attacks = eval_rook_reach<kPath>(occupied, i);
-      int count = eval_count<kPath>(attacks & reachable);
+      uint64_t attacks = rook_attacks_by<kExtractedReach<kPath>>(occupied, i);
+      int count = set_count_by<kCountInstruction<kPath>>(attacks & reachable);
       side.op += 2 * (count - 7);
       side.eg += 4 * (count - 7);
       eval_zone_note<2>(i, enemy_king, attacks, zone_squares, &side);
@@ -188,8 +165,9 @@ template <int kColour, int kPath>
   uint64_t queens = kinds[WHITE_QUEEN_12 + c];
   for (uint64_t set = queens; set != 0; set &= set - 1) {
     int i = set_first(set);
-    uint64_t attacks = eval_bishop_reach<kPath>(occupied, i) | eval_rook_reach<kPath>(occupied, i);
-    int count = eval_count<kPath>(attacks & reachable);
+    uint64_t attacks = bishop_attacks_by<kExtractedReach<kPath>>(occupied, i) |
+                       rook_attacks_by<kExtractedReach<kPath>>(occupied, i);
+    int count = set_count_by<kCountInstruction<kPath>>(attacks & reachable);
     side.op += count - 13;
     side.eg += 2 * (count - 13);
     eval_zone_note<3>(i, enemy_king, attacks, zone_squares, &side);
@@ -197,8 +175,8 @@ template <int kColour, int kPath>
   // Rooks and queens on the 7th rank, counted together: seldom any.
   constexpr uint64_t rank_7 = c == WHITE ? 0x00FF000000000000ull : 0x000000000000FF00ull;
   if (((rooks | queens) & rank_7) != 0 && eval_seventh_rank_target(board, pawn, c)) {
-    int r = eval_count<kPath>(rooks & rank_7);
-    int q = eval_count<kPath>(queens & rank_7);
+    int r = set_count_by<kCountInstruction<kPath>>(rooks & rank_7);
+    int q = set_count_by<kCountInstruction<kPath>>(queens & rank_7);
     side.op += 20 * r + 10 * q;
     side.eg += 40 * r + 20 * q;
   }

@@ -6,34 +6,8 @@
 
 namespace {
 
-constexpr uint64_t FILE_A_SET = 0x0101010101010101ull;
-constexpr uint64_t FILE_H_SET = FILE_A_SET << 7;
-constexpr uint64_t RANK_1_SET = 0xFFull;
 constexpr uint64_t RANK_3_SET = RANK_1_SET << 16;
 constexpr uint64_t RANK_6_SET = RANK_1_SET << 40;
-constexpr uint64_t RANK_8_SET = RANK_1_SET << 56;
-
-template <bool kFast>
-[[gnu::always_inline]] inline int bits(uint64_t x) {
-  if constexpr (kFast) return __builtin_popcountll(x);
-  return set_count(x);
-}
-
-template <bool kFast>
-[[gnu::always_inline]] inline uint64_t diagonal_reach(uint64_t occupied, int from) {
-#if defined(ZORVEK_EXTRACTION)
-  if constexpr (kFast) return bishop_attacks_extracted(occupied, from);
-#endif
-  return bishop_attacks(occupied, from);
-}
-
-template <bool kFast>
-[[gnu::always_inline]] inline uint64_t straight_reach(uint64_t occupied, int from) {
-#if defined(ZORVEK_EXTRACTION)
-  if constexpr (kFast) return rook_attacks_extracted(occupied, from);
-#endif
-  return rook_attacks(occupied, from);
-}
 
 // One step towards the far side for each colour's pawns.
 template <int kColour>
@@ -55,7 +29,7 @@ inline uint64_t pawn_takes_east(uint64_t x) {
 template <int kColour, bool kFast>
 [[gnu::always_inline]] inline int pawn_targets(uint64_t targets) {
   constexpr uint64_t last = kColour == WHITE ? RANK_8_SET : RANK_1_SET;
-  return bits<kFast>(targets) + 3 * bits<kFast>(targets & last);
+  return set_count_by<kFast>(targets) + 3 * set_count_by<kFast>(targets & last);
 }
 
 template <int kColour, bool kFast>
@@ -83,11 +57,11 @@ template <int kColour, bool kFast>
                       king_mask[set_first(kinds[WHITE_KING_12 + o])];
   for (uint64_t x = their_knights; x != 0; x &= x - 1) attacked |= knight_mask[set_first(x)];
   for (uint64_t x = their_diagonals; x != 0; x &= x - 1)
-    attacked |= diagonal_reach<kFast>(through, set_first(x));
+    attacked |= bishop_attacks_by<kFast>(through, set_first(x));
   for (uint64_t x = their_straights; x != 0; x &= x - 1)
-    attacked |= straight_reach<kFast>(through, set_first(x));
+    attacked |= rook_attacks_by<kFast>(through, set_first(x));
 
-  int n = bits<kFast>(king_mask[k] & ~own & ~attacked);
+  int n = set_count_by<kFast>(king_mask[k] & ~own & ~attacked);
   if ((attacked & king) == 0) {
     // Castling: the rights imply king and rook at home.
     int rights = board->castling >> (2 * w);
@@ -101,8 +75,8 @@ template <int kColour, bool kFast>
   }
 
   uint64_t checkers = (pawn_attack_mask[w][k] & their_pawns) | (knight_mask[k] & their_knights) |
-                      (diagonal_reach<kFast>(occupied, k) & their_diagonals) |
-                      (straight_reach<kFast>(occupied, k) & their_straights);
+                      (bishop_attacks_by<kFast>(occupied, k) & their_diagonals) |
+                      (rook_attacks_by<kFast>(occupied, k) & their_straights);
   // Two checkers leave only the king's steps.
   if ((checkers & (checkers - 1)) != 0) return n;
   uint64_t target = ~own;
@@ -128,24 +102,24 @@ template <int kColour, bool kFast>
       n += pawn_targets<w, kFast>(moves & allowed);
     } else if ((code & SLIDER_FLAGS) != 0) {
       uint64_t reach = 0;
-      if ((code & BISHOP_FLAG) != 0) reach |= diagonal_reach<kFast>(occupied, f);
-      if ((code & ROOK_FLAG) != 0) reach |= straight_reach<kFast>(occupied, f);
-      n += bits<kFast>(reach & allowed);
+      if ((code & BISHOP_FLAG) != 0) reach |= bishop_attacks_by<kFast>(occupied, f);
+      if ((code & ROOK_FLAG) != 0) reach |= rook_attacks_by<kFast>(occupied, f);
+      n += set_count_by<kFast>(reach & allowed);
     }
   }
 
   uint64_t free = ~pinned;
   for (uint64_t x = kinds[WHITE_KNIGHT_12 + w] & free; x != 0; x &= x - 1)
-    n += bits<kFast>(knight_mask[set_first(x)] & target);
+    n += set_count_by<kFast>(knight_mask[set_first(x)] & target);
   for (uint64_t x = (kinds[WHITE_BISHOP_12 + w] | kinds[WHITE_QUEEN_12 + w]) & free; x != 0; x &= x - 1)
-    n += bits<kFast>(diagonal_reach<kFast>(occupied, set_first(x)) & target);
+    n += set_count_by<kFast>(bishop_attacks_by<kFast>(occupied, set_first(x)) & target);
   for (uint64_t x = (kinds[WHITE_ROOK_12 + w] | kinds[WHITE_QUEEN_12 + w]) & free; x != 0; x &= x - 1)
-    n += bits<kFast>(straight_reach<kFast>(occupied, set_first(x)) & target);
+    n += set_count_by<kFast>(rook_attacks_by<kFast>(occupied, set_first(x)) & target);
 
   uint64_t pawns = kinds[WHITE_PAWN_12 + w] & free;
   uint64_t push = pawn_advance<w>(pawns) & empty;
   uint64_t double_push = pawn_advance<w>(push & double_step_rank) & empty;
-  n += pawn_targets<w, kFast>(push & target) + bits<kFast>(double_push & target);
+  n += pawn_targets<w, kFast>(push & target) + set_count_by<kFast>(double_push & target);
   uint64_t prey = enemies & target;
   n += pawn_targets<w, kFast>(pawn_takes_west<w>(pawns) & prey) +
        pawn_targets<w, kFast>(pawn_takes_east<w>(pawns) & prey);
@@ -159,8 +133,8 @@ template <int kColour, bool kFast>
         (pawn_attack_mask[w][k] & their_pawns & ~victim) | (knight_mask[k] & their_knights);
     for (uint64_t x = pawn_attack_mask[o][e] & kinds[WHITE_PAWN_12 + w]; x != 0; x &= x - 1) {
       uint64_t after = (occupied ^ (x & -x) ^ victim) | (1ull << e);
-      if (after_checks == 0 && (diagonal_reach<kFast>(after, k) & their_diagonals) == 0 &&
-          (straight_reach<kFast>(after, k) & their_straights) == 0)
+      if (after_checks == 0 && (bishop_attacks_by<kFast>(after, k) & their_diagonals) == 0 &&
+          (rook_attacks_by<kFast>(after, k) & their_straights) == 0)
         n++;
     }
   }

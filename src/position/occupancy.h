@@ -59,6 +59,19 @@ inline int set_count(uint64_t x) {
 #endif
 }
 
+// set_count, or the population-count instruction where the caller is
+// compiled for it.
+template <bool kInstruction>
+[[gnu::always_inline]] inline int set_count_by(uint64_t x) {
+  if constexpr (kInstruction) return __builtin_popcountll(x);
+  return set_count(x);
+}
+
+constexpr uint64_t FILE_A_SET = 0x0101010101010101ull;
+constexpr uint64_t FILE_H_SET = FILE_A_SET << 7;
+constexpr uint64_t RANK_1_SET = 0xFFull;
+constexpr uint64_t RANK_8_SET = RANK_1_SET << 56;
+
 // The 64-index of the nearest square of a non-empty set along a ray.
 inline int ray_nearest(uint64_t hits, int dir) { return dir >= DIR_EAST ? set_first(hits) : set_last(hits); }
 
@@ -146,26 +159,39 @@ inline uint64_t piece_attacks(int piece, int from, uint64_t occupied) {
   }
 }
 
+// The slider reaches by extraction where kExtracted says so (the caller is
+// compiled for BMI2 and has seen the tables filled): the same sets.
+template <bool kExtracted>
+[[gnu::always_inline]] inline uint64_t bishop_attacks_by(uint64_t occupied, int from) {
+#if defined(ZORVEK_EXTRACTION)
+  if constexpr (kExtracted) return bishop_attacks_extracted(occupied, from);
+#endif
+  return bishop_attacks(occupied, from);
+}
+
+template <bool kExtracted>
+[[gnu::always_inline]] inline uint64_t rook_attacks_by(uint64_t occupied, int from) {
+#if defined(ZORVEK_EXTRACTION)
+  if constexpr (kExtracted) return rook_attacks_extracted(occupied, from);
+#endif
+  return rook_attacks(occupied, from);
+}
+
 // piece_attacks, by extraction where kExtracted says so.
 template <bool kExtracted>
 [[gnu::always_inline]] inline uint64_t piece_attacks_by(int piece, int from, uint64_t occupied) {
-#if defined(ZORVEK_EXTRACTION)
-  if constexpr (kExtracted) {
-    switch (piece & ~3) {
-      case KNIGHT_FLAG:
-        return knight_mask[from];
-      case BISHOP_FLAG:
-        return bishop_attacks_extracted(occupied, from);
-      case ROOK_FLAG:
-        return rook_attacks_extracted(occupied, from);
-      case QUEEN_FLAGS:
-        return bishop_attacks_extracted(occupied, from) | rook_attacks_extracted(occupied, from);
-      default:
-        return king_mask[from];
-    }
+  switch (piece & ~3) {
+    case KNIGHT_FLAG:
+      return knight_mask[from];
+    case BISHOP_FLAG:
+      return bishop_attacks_by<kExtracted>(occupied, from);
+    case ROOK_FLAG:
+      return rook_attacks_by<kExtracted>(occupied, from);
+    case QUEEN_FLAGS:
+      return bishop_attacks_by<kExtracted>(occupied, from) | rook_attacks_by<kExtracted>(occupied, from);
+    default:
+      return king_mask[from];
   }
-#endif
-  return piece_attacks(piece, from, occupied);
 }
 
 // The first occupied square (16 x 16) from a square along a direction, or
