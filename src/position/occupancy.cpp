@@ -157,6 +157,9 @@ void occupancy_extraction_init() {
   // Every caller of the extracted paths also counts by the instruction.
   if (extraction_filled.load() || !__builtin_cpu_supports("bmi2") || !__builtin_cpu_supports("popcnt"))
     return;
+  // The first two generations of one x86-64 line run extraction in
+  // microcode, at tens to hundreds of cycles: the lines are faster there.
+  if (__builtin_cpu_is("znver1") || __builtin_cpu_is("znver2")) return;
   extraction_table.assign(5248 + 102400, 0);
   uint16_t* next = extraction_table.data();
   static const int bishop_dirs[4] = {DIR_SOUTH_WEST, DIR_SOUTH_EAST, DIR_NORTH_WEST, DIR_NORTH_EAST};
