@@ -103,14 +103,10 @@ constexpr square_sets_t anti_diagonal_line = occupancy_tables.anti_diagonal_line
 constexpr std::array<std::array<uint64_t, 64>, 8> line_reach = occupancy_tables.line_reach;
 constexpr std::array<std::array<uint64_t, 64>, 8> file_a_reach = occupancy_tables.file_a_reach;
 
-#if defined(ZORVEK_EXTRACTION)
-extraction_square_t extraction_bishop[64];
-extraction_square_t extraction_rook[64];
-
 namespace {
 
-// 5248 bishop and 102400 rook reaches: 210 KiB, filled only where used.
-std::vector<uint16_t> extraction_table;
+const int bishop_dirs[4] = {DIR_SOUTH_WEST, DIR_SOUTH_EAST, DIR_NORTH_WEST, DIR_NORTH_EAST};
+const int rook_dirs[4] = {DIR_SOUTH, DIR_WEST, DIR_EAST, DIR_NORTH};
 
 // A ray's squares short of the board's edge: a man on the edge square
 // blocks nothing beyond it.
@@ -125,6 +121,100 @@ uint64_t inner_rays(int i, const int* dirs) {
   }
   return inner;
 }
+
+// By 64-index, found by scripts/find_multipliers.py: each gives every set of
+// men on the inner rays an index of its own or one shared with a set of the
+// same reach, in as many bits as the inner rays have squares.
+constexpr uint64_t bishop_multipliers[64] = {
+    0x10102002004a1420ull, 0x8020040400584008ull, 0x10510800811201c8ull, 0x5204042080000088ull,
+    0x2204106880000002ull, 0x1401042004000000ull, 0x0400880410042004ull, 0x0028208200a02020ull,
+    0x1500241990010e00ull, 0x8001200182020a40ull, 0x40004101030b0000ull, 0x8002041042000100ull,
+    0x4010011041020038ull, 0x0000010421044000ull, 0x1500210808020a00ull, 0x8000088400880520ull,
+    0x0405004010040100ull, 0x1005823210040108ull, 0x2708008102040011ull, 0x4048200404009100ull,
+    0x0018104101400024ull, 0x0003000601190101ull, 0x8004803108491000ull, 0x8014241200820800ull,
+    0x0006e080100c3040ull, 0x0501044a11041800ull, 0x9020300008004045ull, 0x0894080000220040ull,
+    0x1001010083104000ull, 0x5004030040900080ull, 0x000400422c012400ull, 0x0002128698404812ull,
+    0x1010108404900440ull, 0x0928021182084100ull, 0x2006080409020024ull, 0x1010202020180080ull,
+    0xa010008200202200ull, 0x2098015100019004ull, 0x0002041440810811ull, 0x802a02020000b098ull,
+    0x0009015090004060ull, 0x4000821082081001ull, 0x0100210040420800ull, 0x0800004010488a00ull,
+    0x2000081104004040ull, 0x4c8e029015000082ull, 0x0420340322224842ull, 0x1298260043400210ull,
+    0x0000822802400008ull, 0x00008a0101600000ull, 0x3040003412080021ull, 0x3040290220884800ull,
+    0x4a1500401041004aull, 0x8010200282020781ull, 0x0020203142209091ull, 0x0070300600902110ull,
+    0x0040808800b62048ull, 0x0000810400c44420ull, 0x00080400440c0441ull, 0x8340080020840411ull,
+    0x0000000104208200ull, 0x0000800810d00080ull, 0x0400530411080200ull, 0x4040702400932244ull,
+};
+constexpr uint64_t rook_multipliers[64] = {
+    0x1080004008801020ull, 0x0840092002c03000ull, 0x1900200010400900ull, 0x0880100008000480ull,
+    0x4200100420080200ull, 0x8100020100080400ull, 0x0200040110886200ull, 0x0200008040220411ull,
+    0x0404800084400220ull, 0x0000401000402000ull, 0x0086001081220440ull, 0x0408800800100280ull,
+    0x000a001201040820ull, 0x8848800200840080ull, 0x4001000100040200ull, 0x0442000102105084ull,
+    0x9080010020804100ull, 0x0040404000201009ull, 0x0000808010002009ull, 0x2200090021d00100ull,
+    0x0008008008040080ull, 0x0004004002010040ull, 0x0011040008015042ull, 0x00000a0001768104ull,
+    0x0000800080204009ull, 0x2010004140002001ull, 0x9800200280100080ull, 0x1000100080080080ull,
+    0x0442000a00049020ull, 0x2100040080020080ull, 0x0800120400900148ull, 0x0010040a00128541ull,
+    0x2800804000800030ull, 0x1010002000400041ull, 0x4000200011004100ull, 0x0610008410800800ull,
+    0x0400802402800800ull, 0xc100020080800400ull, 0x0002000802000401ull, 0x0182085882000401ull,
+    0x0220204000808000ull, 0x2860100040024022ull, 0x0001002004110040ull, 0x99101042000a0020ull,
+    0x0004080004008080ull, 0x0010040002008080ull, 0x2012004881020004ull, 0x8300842444820011ull,
+    0x0088403882010200ull, 0x0820400080210100ull, 0x0110910040a00300ull, 0x0801100280080480ull,
+    0x0242009008200600ull, 0x1002000489500200ull, 0x0040800200010080ull, 0x0091800041000080ull,
+    0x0000209300488001ull, 0x04c1002414824001ull, 0x020020000b001041ull, 0x7000100004200901ull,
+    0x8002002004100802ull, 0x30010002084c0007ull, 0x0888221800813004ull, 0x4000002840840112ull,
+};
+
+std::vector<uint64_t> multiply_table;
+
+void multiply_fill(multiply_square_t* squares, const int* dirs, const uint64_t* multipliers,
+                   uint64_t (*attacks)(uint64_t, int), uint64_t** next) {
+  for (int i = 0; i < 64; i++) {
+    multiply_square_t& s = squares[i];
+    s.inner = inner_rays(i, dirs);
+    s.multiplier = multipliers[i];
+    s.shift = 64 - set_count(s.inner);
+    s.reach = *next;
+    uint64_t men = 0;
+    do {
+      (*next)[(men * s.multiplier) >> s.shift] = attacks(men, i);
+      men = (men - s.inner) & s.inner;
+    } while (men != 0);
+    *next += 1ull << set_count(s.inner);
+  }
+}
+
+bool multiply_fill_all() {
+  multiply_table.assign(5248 + 102400, 0);
+  uint64_t* next = multiply_table.data();
+  multiply_fill(multiply_bishop, bishop_dirs, bishop_multipliers, bishop_attacks_lines, &next);
+  multiply_fill(multiply_rook, rook_dirs, rook_multipliers, rook_attacks_lines, &next);
+  return true;
+}
+
+}  // namespace
+
+multiply_square_t multiply_bishop[64];
+multiply_square_t multiply_rook[64];
+
+void occupancy_multiply_init() { [[maybe_unused]] static const bool filled = multiply_fill_all(); }
+
+#if defined(ZORVEK_MULTIPLY_REACH)
+namespace {
+// Ahead of every other file's initialisers, since any of them may ask for
+// a reach.
+struct multiply_filler_t {
+  multiply_filler_t() { occupancy_multiply_init(); }
+};
+__attribute__((init_priority(101))) multiply_filler_t multiply_filler;
+}  // namespace
+#endif
+
+#if defined(ZORVEK_EXTRACTION)
+extraction_square_t extraction_bishop[64];
+extraction_square_t extraction_rook[64];
+
+namespace {
+
+// 5248 bishop and 102400 rook reaches: 210 KiB, filled only where used.
+std::vector<uint16_t> extraction_table;
 
 __attribute__((target("bmi2"))) void extraction_fill(extraction_square_t* squares, const int* dirs,
                                                      uint64_t (*attacks)(uint64_t, int), uint16_t** next) {
@@ -162,10 +252,8 @@ void occupancy_extraction_init() {
   if (__builtin_cpu_is("znver1") || __builtin_cpu_is("znver2")) return;
   extraction_table.assign(5248 + 102400, 0);
   uint16_t* next = extraction_table.data();
-  static const int bishop_dirs[4] = {DIR_SOUTH_WEST, DIR_SOUTH_EAST, DIR_NORTH_WEST, DIR_NORTH_EAST};
-  static const int rook_dirs[4] = {DIR_SOUTH, DIR_WEST, DIR_EAST, DIR_NORTH};
-  extraction_fill(extraction_bishop, bishop_dirs, bishop_attacks, &next);
-  extraction_fill(extraction_rook, rook_dirs, rook_attacks, &next);
+  extraction_fill(extraction_bishop, bishop_dirs, bishop_attacks_lines, &next);
+  extraction_fill(extraction_rook, rook_dirs, rook_attacks_lines, &next);
   extraction_filled.store(true, std::memory_order_release);
 }
 

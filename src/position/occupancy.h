@@ -100,13 +100,55 @@ inline uint64_t file_attacks(uint64_t occupied, int from) {
   return file_a_reach[from >> 3][(((occupied >> file) & FILE_A_INNER) * GATHER_FILE_A) >> 58] << file;
 }
 
-inline uint64_t bishop_attacks(uint64_t occupied, int from) {
+inline uint64_t bishop_attacks_lines(uint64_t occupied, int from) {
   return line_attacks(occupied, diagonal_line[from], from) |
          line_attacks(occupied, anti_diagonal_line[from], from);
 }
 
-inline uint64_t rook_attacks(uint64_t occupied, int from) {
+inline uint64_t rook_attacks_lines(uint64_t occupied, int from) {
   return line_attacks(occupied, rank_line[from], from) | file_attacks(occupied, from);
+}
+
+// Slider reaches by multiplication: the men on a square's inner rays (the
+// rays less their edge squares) times the square's multiplier give, in the
+// top bits, an index into the square's run of reaches, and two sets of men
+// share an index only when their reaches agree. One multiplication and one
+// read where the lines take two of each: the builds without extraction
+// (WebAssembly, ARM) answer by them, the bench about 5 % faster as wasm.
+// 107648 reaches, 841 KiB, filled before main there; other builds fill
+// them only when asked (the tests).
+struct multiply_square_t {
+  uint64_t inner;
+  uint64_t multiplier;
+  const uint64_t* reach;
+  int shift;
+};
+extern multiply_square_t multiply_bishop[64];
+extern multiply_square_t multiply_rook[64];
+void occupancy_multiply_init();
+
+inline uint64_t multiply_attacks(const multiply_square_t& s, uint64_t occupied) {
+  return s.reach[((occupied & s.inner) * s.multiplier) >> s.shift];
+}
+
+#if !defined(__x86_64__)
+#define ZORVEK_MULTIPLY_REACH 1
+#endif
+
+inline uint64_t bishop_attacks(uint64_t occupied, int from) {
+#if defined(ZORVEK_MULTIPLY_REACH)
+  return multiply_attacks(multiply_bishop[from], occupied);
+#else
+  return bishop_attacks_lines(occupied, from);
+#endif
+}
+
+inline uint64_t rook_attacks(uint64_t occupied, int from) {
+#if defined(ZORVEK_MULTIPLY_REACH)
+  return multiply_attacks(multiply_rook[from], occupied);
+#else
+  return rook_attacks_lines(occupied, from);
+#endif
 }
 
 // Slider reaches by bit extraction, for x86-64 processors with BMI2: the

@@ -65,6 +65,28 @@ TEST(Occupancy, ExtractionAgreesWithWalks) {
 }
 #endif
 
+// Every set of men on each square's inner rays, with men outside them that
+// must not matter, answered by multiplication (which the builds without
+// extraction use for every reach).
+TEST(Occupancy, MultiplicationAgreesWithWalksForEveryInnerSet) {
+  occupancy_multiply_init();
+  uint64_t state = 11;
+  for (int kind = 0; kind < 2; kind++) {
+    const multiply_square_t* squares = kind == 0 ? multiply_bishop : multiply_rook;
+    const int* steps = kind == 0 ? bishop_increments : rook_increments;
+    for (int i = 0; i < 64; i++) {
+      const multiply_square_t& s = squares[i];
+      uint64_t men = 0;
+      do {
+        const uint64_t occupied = men | (next_occupancy(&state, (int)(men & 3)) & ~s.inner);
+        ASSERT_EQ(multiply_attacks(s, occupied), walked_reach(occupied, square_from_64[i], steps))
+            << (kind == 0 ? "bishop" : "rook") << " square " << i << " occupancy " << std::hex << occupied;
+        men = (men - s.inner) & s.inner;
+      } while (men != 0);
+    }
+  }
+}
+
 TEST(Occupancy, BetweenHoldsTheSquaresStrictlyInsideALine) {
   EXPECT_EQ(between_mask[square_to_64[A1]][square_to_64[D4]], square_bit(B2) | square_bit(C3));
   EXPECT_EQ(between_mask[square_to_64[H8]][square_to_64[H5]], square_bit(H7) | square_bit(H6));
