@@ -162,7 +162,9 @@ constexpr uint64_t rook_multipliers[64] = {
     0x8002002004100802ull, 0x30010002084c0007ull, 0x0888221800813004ull, 0x4000002840840112ull,
 };
 
-std::vector<uint64_t> multiply_table;
+// In zero-filled static storage: no pages are taken where nothing fills it,
+// and nothing frees it under a search still running at exit.
+uint64_t multiply_table[5248 + 102400];
 
 void multiply_fill(multiply_square_t* squares, const int* dirs, const uint64_t* multipliers,
                    uint64_t (*attacks)(uint64_t, int), uint64_t** next) {
@@ -182,8 +184,7 @@ void multiply_fill(multiply_square_t* squares, const int* dirs, const uint64_t* 
 }
 
 bool multiply_fill_all() {
-  multiply_table.assign(5248 + 102400, 0);
-  uint64_t* next = multiply_table.data();
+  uint64_t* next = multiply_table;
   multiply_fill(multiply_bishop, bishop_dirs, bishop_multipliers, bishop_attacks_lines, &next);
   multiply_fill(multiply_rook, rook_dirs, rook_multipliers, rook_attacks_lines, &next);
   return true;
