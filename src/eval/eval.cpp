@@ -21,7 +21,8 @@ namespace {
 
 constexpr int EVAL_LIMIT = VALUE_MATE_THRESHOLD;
 
-// The ways of finding slider reaches and counting sets: the build's lines
+// The ways of finding slider reaches and counting sets: the build's own
+// reaches (its lines, or multiplication where there is no extraction)
 // counted by halves of the word (or by one instruction where the build may
 // assume it), the same counted by the population-count instruction, and
 // that with the reaches by bit extraction as well, taken at the first
@@ -173,7 +174,7 @@ template <int kColour, int kPath>
     eval_zone_note<3>(i, enemy_king, attacks, zone_squares, &side);
   }
   // Rooks and queens on the 7th rank, counted together: seldom any.
-  constexpr uint64_t rank_7 = c == WHITE ? 0x00FF000000000000ull : 0x000000000000FF00ull;
+  constexpr uint64_t rank_7 = c == WHITE ? RANK_1_SET << 48 : RANK_1_SET << 8;
   if (((rooks | queens) & rank_7) != 0 && eval_seventh_rank_target(board, pawn, c)) {
     int r = set_count_by<kCountInstruction<kPath>>(rooks & rank_7);
     int q = set_count_by<kCountInstruction<kPath>>(queens & rank_7);

@@ -120,7 +120,7 @@ template <gen_kind_t kind, bool kExtracted = false>
   if constexpr (!quiet) {
     uint64_t pawns = board->kind_set[WHITE_PAWN_12 + w];
     uint64_t reach = w == WHITE ? (pawns << 7) | (pawns << 9) : (pawns >> 7) | (pawns >> 9);
-    uint64_t seventh = w == WHITE ? 0x00ff000000000000ull : 0x000000000000ff00ull;
+    uint64_t seventh = w == WHITE ? RANK_1_SET << 48 : RANK_1_SET << 8;
     pawns_can_act = ((reach & board->colour_set[w ^ 1]) | (pawns & seventh)) != 0;
   }
   for (const int* p = board->pawn_list[w]; pawns_can_act && *p != 0; p++) {

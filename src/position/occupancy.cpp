@@ -197,7 +197,7 @@ multiply_square_t multiply_rook[64];
 
 void occupancy_multiply_init() { [[maybe_unused]] static const bool filled = multiply_fill_all(); }
 
-#if defined(ZORVEK_MULTIPLY_REACH)
+#if !defined(ZORVEK_EXTRACTION)
 namespace {
 // Ahead of every other file's initialisers, since any of them may ask for
 // a reach.

@@ -8,6 +8,12 @@
 
 #include "position/square.h"
 
+// x86-64 builds can find slider reaches by bit extraction (BMI2), chosen at
+// run time; the other builds answer them by multiplication.
+#if defined(__x86_64__)
+#define ZORVEK_EXTRACTION 1
+#endif
+
 // Ray directions in queen_increments order: the first four lower the
 // 64-index, the last four raise it.
 constexpr int DIR_SOUTH_WEST = 0;
@@ -131,23 +137,19 @@ inline uint64_t multiply_attacks(const multiply_square_t& s, uint64_t occupied) 
   return s.reach[((occupied & s.inner) * s.multiplier) >> s.shift];
 }
 
-#if !defined(__x86_64__)
-#define ZORVEK_MULTIPLY_REACH 1
-#endif
-
 inline uint64_t bishop_attacks(uint64_t occupied, int from) {
-#if defined(ZORVEK_MULTIPLY_REACH)
-  return multiply_attacks(multiply_bishop[from], occupied);
-#else
+#if defined(ZORVEK_EXTRACTION)
   return bishop_attacks_lines(occupied, from);
+#else
+  return multiply_attacks(multiply_bishop[from], occupied);
 #endif
 }
 
 inline uint64_t rook_attacks(uint64_t occupied, int from) {
-#if defined(ZORVEK_MULTIPLY_REACH)
-  return multiply_attacks(multiply_rook[from], occupied);
-#else
+#if defined(ZORVEK_EXTRACTION)
   return rook_attacks_lines(occupied, from);
+#else
+  return multiply_attacks(multiply_rook[from], occupied);
 #endif
 }
 
@@ -157,8 +159,7 @@ inline uint64_t rook_attacks(uint64_t occupied, int from) {
 // (at most 14) to be deposited back. A caller compiled for "bmi2" uses them
 // once occupancy_extraction_ready() says the tables are filled; the reaches
 // are the same sets as bishop_attacks' and rook_attacks'.
-#if defined(__x86_64__)
-#define ZORVEK_EXTRACTION 1
+#if defined(ZORVEK_EXTRACTION)
 struct extraction_square_t {
   uint64_t inner;
   uint64_t rays;
@@ -167,9 +168,9 @@ struct extraction_square_t {
 extern extraction_square_t extraction_bishop[64];
 extern extraction_square_t extraction_rook[64];
 
-// Fills the tables when the processor has BMI2 and a population count:
-// once, at the first evaluation state's allocation (eval_state_alloc), so
-// start-up does not wait.
+// Fills the tables when the processor has BMI2 and a population count and
+// runs extraction at speed (not in microcode): once, at the first evaluation state's allocation
+// (eval_state_alloc), so start-up does not wait.
 void occupancy_extraction_init();
 bool occupancy_extraction_ready();
 
@@ -184,22 +185,6 @@ __attribute__((target("bmi2"))) inline uint64_t rook_attacks_extracted(uint64_t 
   return extraction_attacks(extraction_rook[from], occupied);
 }
 #endif
-
-// The squares a piece other than a pawn on a 64-index attacks.
-inline uint64_t piece_attacks(int piece, int from, uint64_t occupied) {
-  switch (piece & ~3) {
-    case KNIGHT_FLAG:
-      return knight_mask[from];
-    case BISHOP_FLAG:
-      return bishop_attacks(occupied, from);
-    case ROOK_FLAG:
-      return rook_attacks(occupied, from);
-    case QUEEN_FLAGS:
-      return bishop_attacks(occupied, from) | rook_attacks(occupied, from);
-    default:
-      return king_mask[from];
-  }
-}
 
 // The slider reaches by extraction where kExtracted says so (the caller is
 // compiled for BMI2 and has seen the tables filled): the same sets.
@@ -219,7 +204,8 @@ template <bool kExtracted>
   return rook_attacks(occupied, from);
 }
 
-// piece_attacks, by extraction where kExtracted says so.
+// The squares a piece other than a pawn on a 64-index attacks, the slider
+// reaches by extraction where kExtracted says so.
 template <bool kExtracted>
 [[gnu::always_inline]] inline uint64_t piece_attacks_by(int piece, int from, uint64_t occupied) {
   switch (piece & ~3) {
